@@ -9,8 +9,8 @@
 #include "clases/app.h"
 #include "clases/text.h"
 #include "host/batch/quoting.h"
-#include "host/codepage.h"
 #include "host/batch/shell.h"
+#include "host/codepage.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/state/mapped_drives.h"
@@ -48,7 +48,9 @@ class BorrarAlSalir {
   std::string path_;
 };
 
-std::string raiz(const std::string& unidad) { return unidad + "\\"; }
+std::string raiz(const std::string& unidad) {
+  return unidad + "\\";
+}
 
 std::optional<char> primer_caracter_invalido(std::initializer_list<std::string_view> valores) {
   for (auto valor : valores) {
@@ -71,8 +73,8 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
                               std::string& tcunidad, std::string& tcerror) {
   // What double quotes cannot carry would change the command: such a value never reaches it.
   if (auto malo = primer_caracter_invalido({tcservidor, tcusuario, tcclave, tcrecurso})) {
-    tcerror = "Los datos de conexión contienen un carácter no permitido: " +
-              host::batch::describe(*malo);
+    tcerror =
+        "Los datos de conexión contienen un carácter no permitido: " + host::batch::describe(*malo);
     tcunidad.clear();
     return false;
   }
@@ -87,10 +89,10 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
   // The batch carries the password: only its owner may read it, from before it holds it.
   files.write_file(batch, "");
   files.make_private(batch);
-  files.write_file(batch, host::cp1252::from_utf8(
-                              "NET USE " + tcunidad + " " + quoted_for_batch(recurso) + " " +
-                              quoted_for_batch(tcclave) + " /user:" + quoted_for_batch(tcusuario) +
-                              " /persistent:yes\r\n"));
+  files.write_file(
+      batch, host::cp1252::from_utf8("NET USE " + tcunidad + " " + quoted_for_batch(recurso) + " " +
+                                     quoted_for_batch(tcclave) + " /user:" +
+                                     quoted_for_batch(tcusuario) + " /persistent:yes\r\n"));
 
   host::batch::Shell(run_.host).start(host::batch::quoted(batch));
   // The drive counts only when it is there within the pause; it is looked for all along, so a
@@ -161,19 +163,21 @@ bool red::compartir_carpeta(const std::string& tccarpeta, const std::string& tcr
   if (!carpeta.empty() && carpeta.back() == '\\') carpeta.pop_back();
   const std::string usuario = run_.host.facts().variable("USERNAME").value_or(std::string());
   if (auto malo = primer_caracter_invalido({carpeta, tcrecurso, usuario})) {
-    run_.dialogs.message_box("No se puede compartir la carpeta: contiene un carácter no permitido: " +
-                                 host::batch::describe(*malo),
-                             ui::kIconExclamation, "Atencion");
+    run_.dialogs.message_box(
+        "No se puede compartir la carpeta: contiene un carácter no permitido: " +
+            host::batch::describe(*malo),
+        ui::kIconExclamation, "Atencion");
     return false;
   }
 
   const auto& files = run_.host.files();
-  const std::string batch = files.absolute(winpath::join(files.current_folder(), "change_install.bat"));
-  files.write_file(batch, host::cp1252::from_utf8(
-                              "NET SHARE " + quoted_for_batch(tcrecurso) + "=" +
-                              quoted_for_batch(carpeta) + " /grant:" + quoted_for_batch(usuario) +
-                              ",CHANGE\r\nICACLS " + quoted_for_batch(carpeta) + " /grant " +
-                              quoted_for_batch(usuario) + ":(R,W,AD)"));
+  const std::string batch =
+      files.absolute(winpath::join(files.current_folder(), "change_install.bat"));
+  files.write_file(
+      batch, host::cp1252::from_utf8(
+                 "NET SHARE " + quoted_for_batch(tcrecurso) + "=" + quoted_for_batch(carpeta) +
+                 " /grant:" + quoted_for_batch(usuario) + ",CHANGE\r\nICACLS " +
+                 quoted_for_batch(carpeta) + " /grant " + quoted_for_batch(usuario) + ":(R,W,AD)"));
   host::batch::Shell(run_.host).run(host::batch::quoted(batch));
   return carpeta_esta_compartida(carpeta);
 }
