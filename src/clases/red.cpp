@@ -61,6 +61,23 @@ std::optional<char> primer_caracter_invalido(std::initializer_list<std::string_v
 
 }  // namespace
 
+namespace detail {
+
+std::string texto_conectar_red(const std::string& unidad, const std::string& recurso,
+                               const std::string& clave, const std::string& usuario) {
+  return "NET USE " + unidad + " " + quoted_for_batch(recurso) + " " + quoted_for_batch(clave) +
+         " /user:" + quoted_for_batch(usuario) + " /persistent:yes\r\n";
+}
+
+std::string texto_change_install(const std::string& recurso, const std::string& carpeta,
+                                 const std::string& usuario) {
+  return "NET SHARE " + quoted_for_batch(recurso) + "=" + quoted_for_batch(carpeta) +
+         " /grant:" + quoted_for_batch(usuario) + ",CHANGE\r\nICACLS " + quoted_for_batch(carpeta) +
+         " /grant " + quoted_for_batch(usuario) + ":(R,W,AD)";
+}
+
+}  // namespace detail
+
 std::string red::averiguar_letra_unidad_disponible() {
   for (char letra = 'Z'; letra >= 'A'; --letra) {
     if (!host::state::drive_letter_in_use(run_.host, letra)) return std::string(1, letra) + ":";
@@ -89,10 +106,8 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
   // The batch carries the password: only its owner may read it, from before it holds it.
   files.write_file(batch, "");
   files.make_private(batch);
-  files.write_file(
-      batch, host::cp1252::from_utf8("NET USE " + tcunidad + " " + quoted_for_batch(recurso) + " " +
-                                     quoted_for_batch(tcclave) + " /user:" +
-                                     quoted_for_batch(tcusuario) + " /persistent:yes\r\n"));
+  files.write_file(batch, host::cp1252::from_utf8(
+                              detail::texto_conectar_red(tcunidad, recurso, tcclave, tcusuario)));
 
   host::batch::Shell(run_.host).start(host::batch::quoted(batch));
   // The drive counts only when it is there within the pause; it is looked for all along, so a
@@ -174,10 +189,7 @@ bool red::compartir_carpeta(const std::string& tccarpeta, const std::string& tcr
   const std::string batch =
       files.absolute(winpath::join(files.current_folder(), "change_install.bat"));
   files.write_file(
-      batch, host::cp1252::from_utf8(
-                 "NET SHARE " + quoted_for_batch(tcrecurso) + "=" + quoted_for_batch(carpeta) +
-                 " /grant:" + quoted_for_batch(usuario) + ",CHANGE\r\nICACLS " +
-                 quoted_for_batch(carpeta) + " /grant " + quoted_for_batch(usuario) + ":(R,W,AD)"));
+      batch, host::cp1252::from_utf8(detail::texto_change_install(tcrecurso, carpeta, usuario)));
   host::batch::Shell(run_.host).run(host::batch::quoted(batch));
   return carpeta_esta_compartida(carpeta);
 }

@@ -33,6 +33,12 @@ TEST_F(AppComandos, TheBatchHoldsTheCommandExactlyAndIsGoneAfterwards) {
   EXPECT_EQ(read("C:\\Luskix\\BACKUP\\01022025_090503\\backup_carpeta.bat"),
             "XCOPY /E /I /Y \"C:\\Velmora\\run\\*.*\" \"C:\\Luskix\\BACKUP\\01022025_090503\\\"\r\n"
             "echo a\xF1o");  // no line end added, one byte per character (code page 1252)
+  // It may carry a password: it was readable by its owner only (the copy keeps the mode).
+  auto mode = std::filesystem::status(
+                  files().native("C:\\Luskix\\BACKUP\\01022025_090503\\backup_carpeta.bat"))
+                  .permissions();
+  EXPECT_EQ(mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
   EXPECT_FALSE(files().file_exists("C:\\Velmora\\run\\backup_carpeta.bat"));
 }
 

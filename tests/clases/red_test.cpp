@@ -22,6 +22,17 @@ class Red : public WindowsRun {
   }
 };
 
+TEST(RedTextos, TheBatchLinesQuoteEveryValueAndDoubleItsPercentSigns) {
+  EXPECT_EQ(
+      velmora::detail::texto_conectar_red("Z:", "\\\\CENTRAL\\velm_data", "p%s w&rd", "ope rador"),
+      "NET USE Z: \"\\\\CENTRAL\\velm_data\" \"p%%s w&rd\" /user:\"ope rador\" "
+      "/persistent:yes\r\n");
+  EXPECT_EQ(
+      velmora::detail::texto_change_install("velm_data", "C:\\Velmora 100%\\data", "operador"),
+      "NET SHARE \"velm_data\"=\"C:\\Velmora 100%%\\data\" /grant:\"operador\",CHANGE\r\n"
+      "ICACLS \"C:\\Velmora 100%%\\data\" /grant \"operador\":(R,W,AD)");
+}
+
 TEST_F(Red, TheFreeDriveIsTheHighestLetterNotInUse) {
   velmora::red net(run_);
   EXPECT_EQ(net.averiguar_letra_unidad_disponible(), "Z:");

@@ -97,6 +97,15 @@ TEST_F(BatchLanguage, CdChangesTheFolderOfTheCommandsThatFollow) {
   EXPECT_EQ(read("C:\\Velmora\\up.txt"), "up\r\n");
 }
 
+TEST_F(BatchLanguage, TheCommandLineKeepsTheQuotesOfOneProgramName) {
+  write("C:\\Program Files\\Velmora\\p.bat", "echo ran> C:\\p.txt\r\n");
+  EXPECT_EQ(run("cmd.exe /C \"C:\\Program Files\\Velmora\\p.bat\" ignored").status, 0);
+  EXPECT_EQ(read("C:\\p.txt"), "ran\r\n");
+  // Around a whole line, the outer quotes go.
+  EXPECT_EQ(run("cmd /C \"echo \"in\"> C:\\p.txt\"").status, 0);
+  EXPECT_EQ(read("C:\\p.txt"), "\"in\"\r\n");
+}
+
 TEST_F(BatchLanguage, ABatchNamedInABatchTakesOverFromIt) {
   write("C:\\Velmora\\a.bat", "C:\\Velmora\\b.bat\r\necho back> C:\\back.txt\r\n");
   write("C:\\Velmora\\b.bat", "echo in b> C:\\b.txt\r\nexit /b 3\r\n");
