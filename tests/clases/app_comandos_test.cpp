@@ -193,3 +193,20 @@ TEST_F(AppComandos, TheScreenAndAdministratorChecksFollowTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose batch host cannot be started.
+class AppSinInterprete : public testsupport::WindowsRun {
+ protected:
+  AppSinInterprete() : WindowsRun("[host.batch]\nprogram = '/nonexistent/velmora-cmd'\n") {}
+};
+
+TEST_F(AppSinInterprete, ARunThatCannotStartReachesTheCallerAndLeavesNoFile) {
+  EXPECT_THROW(oapp().ejecutar_comando_windows("echo x", "C:\\Velmora\\", "x.bat"), host::Error);
+  EXPECT_FALSE(files().file_exists("C:\\Velmora\\x.bat"));
+  EXPECT_FALSE(oapp().habilitar_puerto_mysql());
+  EXPECT_LE(oapp().shellexecuteex("/c netsh advfirewall firewall delete rule name=x"), 32);
+}
+
+}  // namespace

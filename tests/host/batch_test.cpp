@@ -77,6 +77,13 @@ TEST_F(BatchLanguage, RedirectionsThatCannotOpenFailTheCommand) {
   EXPECT_EQ(run("cmd /C echo hidden > nul").output, "");
 }
 
+TEST_F(BatchLanguage, TheBatchKnowsWhereItLies) {
+  write("C:\\Velmora\\mysql-connector-win32\\install.bat",
+        "echo %~dp0 %~nx0 [%1]> C:\\where.txt\r\n");
+  EXPECT_EQ(run("cmd /C C:\\Velmora\\mysql-connector-win32\\install.bat").status, 0);
+  EXPECT_EQ(read("C:\\where.txt"), "C:\\Velmora\\mysql-connector-win32\\ install.bat []\r\n");
+}
+
 TEST_F(BatchLanguage, TextsStayInCodePage1252) {
   write("C:\\Velmora\\n.bat",
         "echo Espa\xF1"

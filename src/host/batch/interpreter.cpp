@@ -126,6 +126,7 @@ int Interpreter::run_batch(std::string_view path) {
   } depth{batch_depth_};
   for (;;) {
     std::string text;
+    batch_path_ = host_.files().absolute(current);
     try {
       text = cp1252::to_utf8(host_.files().read_file(current));
     } catch (const Error&) {
@@ -202,10 +203,8 @@ std::string Interpreter::expand(std::string_view line, Mode mode) const {
         ++i;
         continue;
       }
-      // Batch arguments: this host's batches are run without any.
-      if (i + 1 < line.size() &&
-          (std::isdigit(static_cast<unsigned char>(line[i + 1])) || line[i + 1] == '*')) {
-        ++i;
+      if (std::size_t taken = parameter(line.substr(i + 1), out); taken > 0) {
+        i += taken;
         continue;
       }
     }
@@ -226,6 +225,36 @@ std::string Interpreter::expand(std::string_view line, Mode mode) const {
     i = close;
   }
   return out;
+}
+
+std::size_t Interpreter::parameter(std::string_view text, std::string& out) const {
+  if (!text.empty() && text.front() == '*') return 1;  // this host's batches run without arguments
+  std::size_t i = 0;
+  std::string modifiers;
+  if (!text.empty() && text.front() == '~') {
+    for (i = 1;
+         i < text.size() && std::string_view("fdpnx").find(text[i]) != std::string_view::npos;
+         ++i) {
+      modifiers += text[i];
+    }
+  }
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
+  if (text[i] == '0') {
+    if (modifiers.empty() || modifiers.find('f') != std::string::npos) {
+      out += batch_path_;
+    } else {
+      auto folder = winpath::parent(batch_path_);
+      for (char m : modifiers) {
+        if (m == 'd') out += folder.substr(0, 2);
+        if (m == 'p') out += folder.substr(2);
+        if (m == 'n') out += winpath::stem(winpath::file_name(batch_path_));
+        if (m == 'x' && !winpath::extension(batch_path_).empty()) {
+          out += "." + winpath::extension(batch_path_);
+        }
+      }
+    }
+  }
+  return i + 1;
 }
 
 int Interpreter::execute(const Node& node) {

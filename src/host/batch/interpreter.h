@@ -30,11 +30,15 @@ class Interpreter {
   Streams open_streams(const std::vector<Redirect>& redirects) const;
   std::string expand(std::string_view line, Mode mode) const;
   std::string variable(std::string_view name) const;
+  // A parameter (%0, %~dp0, %1, %*) at the start of `text`, just after its '%': appends its
+  // value and gives the characters it takes, 0 when `text` starts with none.
+  std::size_t parameter(std::string_view text, std::string& out) const;
 
   Host& host_;
   const CommandTable& commands_;
   Context context_;
   int batch_depth_ = 0;
+  std::string batch_path_;  // the running batch file, for %0 and %~dp0
 };
 
 // A batch file named inside a batch takes over from it, as in cmd (no return to the caller).
