@@ -154,7 +154,7 @@ TEST_F(AppComandos, TheElevatedStartAnswersAboveThirtyTwo) {
   EXPECT_TRUE(eventually([&] { return firewall().rules_named("Probe").size() == 1; }));
 }
 
-TEST_F(AppComandos, TheComponentCheckNamesEveryMissingPiece) {
+TEST_F(AppComandos, TheComponentCheckNamesEveryMissingLibrary) {
   std::string missing = "previous text";
   EXPECT_FALSE(oapp().check_app_components(missing));
   EXPECT_EQ(missing,
