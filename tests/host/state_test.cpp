@@ -100,6 +100,15 @@ TEST_F(HostState, AServiceWhoseProgramIsMissingDoesNotStart) {
   EXPECT_EQ(services.set_start_type("roto", StartType::kDisabled), 0);
   EXPECT_EQ(services.start("roto"), 1058);
   EXPECT_EQ(services.start("nadie"), host::state::kServiceDoesNotExist);
+
+  // A file that is no program: the start is reported as failed, nothing runs.
+  host().files().make_folders("C:\\svc");
+  host().files().write_file("C:\\svc\\texto.exe", "just text");
+  std::filesystem::permissions(host().files().native("C:\\svc\\texto.exe"),
+                               std::filesystem::perms::owner_all);
+  ASSERT_EQ(services.install("texto", "C:\\svc\\texto.exe", StartType::kAuto), 0);
+  EXPECT_EQ(services.start("texto"), host::state::kServiceCannotStart);
+  EXPECT_FALSE(services.is_running("texto"));
 }
 
 TEST_F(HostState, SharesOfThisMachineResolveAndOthersDoNot) {

@@ -35,8 +35,19 @@ std::optional<std::uint64_t> start_time_of(int pid) {
   return start;
 }
 
+// What the middle process and the service report through the pipe: the service's pid, or the
+// errno of a step that failed. Each message is one write, so messages never interleave.
+struct Report {
+  int pid = 0;
+  int error = 0;
+};
+
+void send(int report_fd, Report report) {
+  (void)!write(report_fd, &report, sizeof report);
+}
+
 [[noreturn]] void fail_child(int report_fd, int code) {
-  (void)!write(report_fd, &code, sizeof code);
+  send(report_fd, {0, code});
   _exit(127);
 }
 
@@ -63,9 +74,7 @@ ProcessId start_detached(const std::vector<std::string>& argv, const std::string
     pid_t service = fork();
     if (service < 0) fail_child(report[1], errno);
     if (service > 0) {
-      int ok = 0;
-      (void)!write(report[1], &ok, sizeof ok);
-      (void)!write(report[1], &service, sizeof service);
+      send(report[1], {service, 0});
       _exit(0);
     }
     setsid();  // its own session and process group, so a stop reaches its children too
@@ -83,20 +92,15 @@ ProcessId start_detached(const std::vector<std::string>& argv, const std::string
   close(report[1]);
   int status = 0;
   waitpid(middle, &status, 0);
+  // Messages until every writer is gone: the middle's pid, and an error from either process.
   int code = 0;
   pid_t service = 0;
-  ssize_t got = read(report[0], &code, sizeof code);
-  if (got == sizeof code && code == 0) {
-    got = read(report[0], &service, sizeof service);
-    if (got != sizeof service) code = EIO;
-  } else if (got != sizeof code) {
-    code = EIO;
+  Report report_message;
+  while (read(report[0], &report_message, sizeof report_message) == sizeof report_message) {
+    if (report_message.error != 0) code = report_message.error;
+    if (report_message.pid != 0) service = report_message.pid;
   }
-  // After the middle process reported the pid, the service itself may still report a failed exec.
-  if (code == 0) {
-    int exec_error = 0;
-    if (read(report[0], &exec_error, sizeof exec_error) == sizeof exec_error) code = exec_error;
-  }
+  if (code == 0 && service == 0) code = EIO;
   close(report[0]);
   if (code != 0) throw Error("Cannot start " + argv[0] + ": " + std::strerror(code));
   auto start = start_time_of(service);
