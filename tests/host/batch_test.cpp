@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "batch_fixture.h"
+#include "host/batch/command_table.h"
 
 namespace {
 
@@ -67,6 +68,15 @@ TEST_F(BatchLanguage, QuotesAndCaretsKeepSpecialCharactersAsText) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "one\r\n");
   EXPECT_EQ(read("C:\\out dir\\q.txt"), "\"a & b > c\" \r\nx & y\r\ntwo\r\n");
+}
+
+TEST_F(BatchLanguage, ErrorOutputAndBlocksAreRedirectedToo) {
+  write("C:\\Velmora\\e.bat",
+        "@echo off\r\n(\r\n  echo first\r\n  frobnicate 2>&1\r\n) > C:\\block.txt\r\n"
+        "frobnicate 2> C:\\err.txt\r\n");
+  EXPECT_EQ(run("cmd /C C:\\Velmora\\e.bat").output, "");
+  EXPECT_EQ(read("C:\\block.txt"), "first\r\n" + host::batch::not_recognized_message("frobnicate"));
+  EXPECT_EQ(read("C:\\err.txt"), host::batch::not_recognized_message("frobnicate"));
 }
 
 TEST_F(BatchLanguage, RedirectionsThatCannotOpenFailTheCommand) {
