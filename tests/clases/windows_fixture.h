@@ -33,7 +33,6 @@ class WindowsRun : public testing::Test {
  protected:
   explicit WindowsRun(const std::string& extra_toml = {})
       : test_host_(windows_host_options(extra_toml)), run_(test_host_.host(), dialogs_) {
-    host::state::install_network(test_host_.host());
     run_.tool = std::make_unique<velmora::herramientas>(run_);
     run_.oapp = std::make_unique<velmora::app>(run_);
     run_.oapp->carpeta_exe = "C:\\Velmora\\";

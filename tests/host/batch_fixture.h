@@ -30,7 +30,6 @@ inline TestHostOptions batch_host_options() {
 class BatchHostTest : public ::testing::Test {
  protected:
   BatchHostTest() : test_host_(batch_host_options()), shell_(test_host_.host()) {
-    host::state::install_network(test_host_.host());
   }
 
   host::Host& host() { return test_host_.host(); }

@@ -27,7 +27,7 @@ using host::state::StartType;
 
 class HostState : public testing::Test {
  protected:
-  HostState() : test_host_(options()) { host::state::install_network(host()); }
+  HostState() : test_host_(options()) {}
 
   static testsupport::TestHostOptions options() {
     testsupport::TestHostOptions o;

@@ -13,7 +13,6 @@
 #include "host/batch/shell.h"
 #include "host/error.h"
 #include "host/host.h"
-#include "host/state/mapped_drives.h"
 #include "host/win_path.h"
 
 namespace {
@@ -65,7 +64,6 @@ int main(int argc, char** argv) {
   try {
     auto settings = host::Settings::load(host::Settings::default_path());
     host::Host host(settings);
-    host::state::install_network(host);
     enter_start_folder(host);
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
