@@ -111,7 +111,7 @@ double read_whole_file(const std::string& native) {
 void BM_FullScan(benchmark::State& state) {
   const std::string path = big_table();
   const std::string native = scratch().files.native(path);
-  double engine = 0, raw = 0;
+  double engine = 0, raw = 0, loop = 0;
   long rss_growth = 0;
   for (auto _ : state) {
     raw += read_whole_file(native);
@@ -120,17 +120,24 @@ void BM_FullScan(benchmark::State& state) {
     Table t = Table::open(scratch().files, path, OpenMode::shared, scratch().env);
     std::size_t rows = 0;
     std::size_t bytes = 0;
-    for (t.go_top(); !t.eof(); t.skip()) {
-      bytes += t.view().raw(0).size();
+    t.scan([&](const RecordView& row) {
+      bytes += row.raw(0).size();
       ++rows;
-    }
+      return true;
+    });
     benchmark::DoNotOptimize(bytes);
     engine += seconds_since(start);
+    // The same walk written as a go_top()/skip() loop.
+    const auto loop_start = Clock::now();
+    for (t.go_top(); !t.eof(); t.skip()) bytes += t.view().raw(0).size();
+    benchmark::DoNotOptimize(bytes);
+    loop += seconds_since(loop_start);
     rss_growth = std::max(rss_growth, max_rss_kb() - rss_before);
     if (rows != big_rows) state.SkipWithError("row count");
     state.SetIterationTime(seconds_since(start));
   }
   state.counters["ratio"] = raw / engine;  // engine speed over read() speed
+  state.counters["loop_ratio"] = raw / loop;
   state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
 }
 

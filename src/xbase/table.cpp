@@ -46,13 +46,16 @@ class WriteLock {
 
 }  // namespace
 
-Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) { bind_store(); }
+Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) {
+  bind_store();
+}
 
 void Table::bind_store() {
   State& s = *state_;
   s.structure = &s.store->structure();
   s.memos = s.store->memos();
   s.record_length = s.structure->record_length();
+  s.blank = detail::blank_record(*s.structure);
   s.run_rows = 0;
 }
 Table::Table(Table&&) noexcept = default;
@@ -164,7 +167,9 @@ const char* Table::fetch(std::uint32_t recno, bool sequential) {
   return bytes;
 }
 
-void Table::forget_run() { state_->run_rows = 0; }
+void Table::forget_run() {
+  state_->run_rows = 0;
+}
 
 // The walk's next or previous record number, 0 past either end.
 std::uint32_t Table::step_from(std::uint32_t recno, bool forward) {
@@ -276,6 +281,36 @@ void Table::skip(int rows) {
       s.eof = false;
       s.bof = true;
       return;
+    }
+  }
+}
+
+void Table::scan(const std::function<bool(const RecordView&)>& visit) {
+  State& s = *state_;
+  go_top();
+  const bool hide_deleted = s.env->deleted_hidden;
+  while (!s.eof) {
+    if (!visit(RecordView(*s.structure, std::string_view(s.current, s.record_length), s.recno,
+                          s.memos)))
+      return;
+    if (s.order || s.filter) {
+      skip();
+      continue;
+    }
+    // Within the rows in memory the next visible one is found here; past them, skip() reads on.
+    std::uint32_t next = s.recno + 1;
+    while (next - s.run_first < s.run_rows) {
+      const char* bytes = s.run + std::size_t{next - s.run_first} * s.record_length;
+      if (!(hide_deleted && bytes[0] == '*')) break;
+      ++next;
+    }
+    if (next - s.run_first < s.run_rows) {
+      s.recno = next;
+      s.current = s.run + std::size_t{next - s.run_first} * s.record_length;
+      s.bof = false;
+    } else {
+      s.recno = next - 1;
+      skip();
     }
   }
 }
@@ -411,7 +446,7 @@ void Table::append(const std::vector<Assignment>& values) {
 
   store.refresh_count();
   store.refresh_counters(structure);
-  std::string row = detail::blank_record(structure);
+  std::string row = s.blank;
   std::vector<std::pair<std::size_t, std::int32_t>> counters;
   for (std::size_t i = 0; i < structure.size(); ++i) {
     const Field& f = structure[i];
