@@ -149,11 +149,20 @@ std::unique_ptr<CompoundFile> CompoundFile::create(std::unique_ptr<PageStore> st
 
 std::unique_ptr<CompoundFile> CompoundFile::open(std::unique_ptr<PageStore> store) {
   std::unique_ptr<CompoundFile> file(new CompoundFile(std::move(store)));
-  file->load();
+  file->load(true);
   return file;
 }
 
-void CompoundFile::load() {
+std::vector<TagInfo> CompoundFile::salvage_tags(const PageStore& store) {
+  const std::uint64_t size = store.size();
+  if (size > 0xFFFFFE00u) throw_corrupt("index file too large");
+  std::unique_ptr<CompoundFile> file(
+      new CompoundFile(std::make_unique<MemoryStore>(store.read(0, static_cast<std::size_t>(size)))));
+  file->load(false);
+  return file->tags();
+}
+
+void CompoundFile::load(bool check_roots) {
   tags_.clear();
   pages_->drop_cache();
   const std::uint32_t end = pages_->end();
@@ -186,6 +195,7 @@ void CompoundFile::load() {
   std::sort(tags_.begin(), tags_.end(),
             [](const Tag& a, const Tag& b) { return a.header < b.header; });
   for (Tag& tag : tags_) {
+    if (!check_roots) break;
     const Node& root = pages_->node(tag.tree.root(), tag.info.shape());
     if (!root.root) throw_corrupt("tag root not marked as root");
   }
@@ -284,9 +294,11 @@ void CompoundFile::flush() {
   changed_ = false;
 }
 
-void CompoundFile::refresh() {
-  const std::string head = pages_->read(0, header_size);
-  if (get_be32(head, header::counter) != counter_) load();
+bool CompoundFile::refresh() {
+  const std::string head = pages_->read(0, header::key_length);
+  if (get_be32(head, header::counter) == counter_) return false;
+  load(true);
+  return true;
 }
 
 }  // namespace xbase::cdx

@@ -42,6 +42,9 @@ class CompoundFile {
   // Reads the directory, every tag header and every root node; Error(index_mismatch) for
   // anything damaged. Deeper pages are checked as they are read.
   static std::unique_ptr<CompoundFile> open(std::unique_ptr<PageStore> store);
+  // The tag descriptions of a file whose trees may be damaged (for rebuilding them);
+  // Error(index_mismatch) when even the directory cannot be read.
+  static std::vector<TagInfo> salvage_tags(const PageStore& store);
 
   // In the order the tags were made.
   std::vector<TagInfo> tags() const;
@@ -59,8 +62,8 @@ class CompoundFile {
 
   // Writes every change: nodes, tag roots and the directory header.
   void flush();
-  // Rereads everything when another process wrote the file since it was read.
-  void refresh();
+  // Rereads everything when another process wrote the file since it was read; true then.
+  bool refresh();
 
   PageStore& store() { return *store_; }
 
@@ -75,7 +78,7 @@ class CompoundFile {
     std::uint32_t written_root;
   };
   explicit CompoundFile(std::unique_ptr<PageStore> store);
-  void load();
+  void load(bool check_roots);
   Tag* tag(std::string_view name);
   void write_directory_header();
 
