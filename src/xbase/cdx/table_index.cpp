@@ -43,7 +43,8 @@ namespace {
 std::string cdx_path_of(const Table& table) {
   const std::string& path = table.path();
   const std::string ext = host::winpath::extension(path);
-  return path.substr(0, path.size() - ext.size()) + ".cdx";
+  const std::size_t cut = ext.empty() ? path.size() : path.size() - ext.size() - 1;
+  return path.substr(0, cut) + ".cdx";
 }
 
 // The key type and length that an expression's result gives a tag.
@@ -55,9 +56,15 @@ void shape_from(const Expression& key, TagInfo& info) {
       info.key_type = KeyType::text;
       info.key_length = static_cast<std::uint16_t>(key.width());
       return;
-    case Expression::Type::number: info.key_type = KeyType::number; break;
-    case Expression::Type::date: info.key_type = KeyType::date; break;
-    case Expression::Type::datetime: info.key_type = KeyType::datetime; break;
+    case Expression::Type::number:
+      info.key_type = KeyType::number;
+      break;
+    case Expression::Type::date:
+      info.key_type = KeyType::date;
+      break;
+    case Expression::Type::datetime:
+      info.key_type = KeyType::datetime;
+      break;
     case Expression::Type::logical:
       info.key_type = KeyType::logical;
       info.key_length = 1;
@@ -68,11 +75,16 @@ void shape_from(const Expression& key, TagInfo& info) {
 
 std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
   switch (info.key_type) {
-    case KeyType::text: return cdx::text_key(d.text, info.key_length, info.collation);
-    case KeyType::number: return cdx::number_key(d.number);
-    case KeyType::date: return cdx::date_key(d.date);
-    case KeyType::datetime: return cdx::datetime_key(d.datetime);
-    case KeyType::logical: return cdx::logical_key(d.logical);
+    case KeyType::text:
+      return cdx::text_key(d.text, info.key_length, info.collation);
+    case KeyType::number:
+      return cdx::number_key(d.number);
+    case KeyType::date:
+      return cdx::date_key(d.date);
+    case KeyType::datetime:
+      return cdx::datetime_key(d.datetime);
+    case KeyType::logical:
+      return cdx::logical_key(d.logical);
   }
   return {};
 }
@@ -117,9 +129,8 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
 void TableIndex::compile_tags(const Table& table) {
   tags_.clear();
   for (const TagInfo& info : file_->tags()) {
-    auto tag = std::make_unique<Tag>(Tag{info, Expression::compile(info.key, table.structure(),
-                                                                   table.environment()),
-                                         std::nullopt});
+    auto tag = std::make_unique<Tag>(Tag{
+        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt});
     if (!info.filter.empty())
       tag->filter = Expression::compile(info.filter, table.structure(), table.environment());
     TagInfo expected = info;
@@ -259,8 +270,7 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
   const auto collation = cdx::parse_collation(spec.collation.empty() ? "MACHINE" : spec.collation);
-  if (!collation)
-    throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
+  if (!collation) throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
   wanted.name = *name;
   wanted.key = spec.key;
   wanted.filter = spec.filter;
@@ -362,33 +372,43 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   std::string probe;
   switch (info.key_type) {
     case KeyType::text: {
-      if (value.kind() != ValueKind::text) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::text)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = host::cp1252::from_utf8(value.text());
       if (probe.size() > info.key_length) probe.resize(info.key_length);
       if (env.exact) probe.resize(info.key_length, ' ');
       cdx::collate(probe, info.collation);
       break;
     }
-    case KeyType::number: probe = cdx::number_key(value.as_decimal()); break;
+    case KeyType::number:
+      probe = cdx::number_key(value.as_decimal());
+      break;
     case KeyType::date:
-      if (value.kind() != ValueKind::date) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::date)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = cdx::date_key(value.date());
       break;
     case KeyType::datetime:
-      if (value.kind() != ValueKind::datetime) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::datetime)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = cdx::datetime_key(value.datetime());
       break;
     case KeyType::logical:
-      if (value.kind() != ValueKind::logical) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::logical)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = cdx::logical_key(value.logical());
       break;
   }
 
   cdx::BTree& tree = file_->tree(info.name);
   const bool descending = order->descending();
-  const auto matches = [&](cdx::Position at) { return tree.key(at).substr(0, probe.size()) == probe; };
+  const auto matches = [&](cdx::Position at) {
+    return tree.key(at).substr(0, probe.size()) == probe;
+  };
   const auto visible = [&](cdx::Position at) { return table.visible(table.read(tree.recno(at))); };
-  const auto step = [&](cdx::Position at) { return descending ? tree.previous(at) : tree.next(at); };
+  const auto step = [&](cdx::Position at) {
+    return descending ? tree.previous(at) : tree.next(at);
+  };
 
   cdx::Position at;
   if (descending) {
@@ -422,7 +442,8 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   return SeekResult::not_found;
 }
 
-void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key, std::uint32_t recno) {
+void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key,
+                            std::uint32_t recno) {
   cdx::BTree& tree = file_->tree(t.info.name);
   if (t.info.type == cdx::TagType::unique) {
     // Only the lowest record of a key is kept.
@@ -437,7 +458,8 @@ void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key, 
   tree.insert(key, recno);
 }
 
-void TableIndex::erase_key(const Table& table, Tag& t, const std::string& key, std::uint32_t recno) {
+void TableIndex::erase_key(const Table& table, Tag& t, const std::string& key,
+                           std::uint32_t recno) {
   cdx::BTree& tree = file_->tree(t.info.name);
   if (!tree.erase(key, recno) || t.info.type != cdx::TagType::unique) return;
   // The key passes to the lowest other record that has it.
