@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "host/codepage.h"
 #include "host/files.h"
@@ -87,6 +86,35 @@ std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
       return cdx::logical_key(d.logical);
   }
   return {};
+}
+
+// Positions of fixed-length keys in (key, position) order. Sorting on the first eight bytes
+// as one integer keeps most comparisons off the key bytes.
+std::vector<std::uint32_t> sorted_order(const char* keys, std::size_t length, std::size_t count) {
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t at;
+  };
+  std::vector<Item> items(count);
+  const std::size_t head = std::min<std::size_t>(length, 8);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t v = 0;
+    const auto* k = reinterpret_cast<const unsigned char*>(keys + i * length);
+    for (std::size_t b = 0; b < 8; ++b) v = (v << 8) | (b < head ? k[b] : 0);
+    items[i] = {v, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (length > 8) {
+      const int c = std::memcmp(keys + std::size_t{a.at} * length + 8,
+                                keys + std::size_t{b.at} * length + 8, length - 8);
+      if (c != 0) return c < 0;
+    }
+    return a.at < b.at;
+  });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
+  return order;
 }
 
 }  // namespace
@@ -220,17 +248,13 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
     keys += *key;
     recnos.push_back(r);
   }
-  std::vector<std::uint32_t> order(recnos.size());
-  std::iota(order.begin(), order.end(), 0u);
   const char* base = keys.data();
-  std::stable_sort(order.begin(), order.end(), [base, length](std::uint32_t a, std::uint32_t b) {
-    return std::memcmp(base + a * length, base + b * length, length) < 0;
-  });
+  const std::vector<std::uint32_t> order = sorted_order(base, length, recnos.size());
 
   std::vector<cdx::Entry> entries;
   entries.reserve(order.size());
   for (const std::uint32_t i : order) {
-    const std::string_view key(base + static_cast<std::size_t>(i) * length, length);
+    const std::string_view key(base + std::size_t{i} * length, length);
     if (!entries.empty() && entries.back().key == key) {
       if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
       if (info.type == cdx::TagType::unique) continue;  // the first record keeps the key
@@ -405,7 +429,11 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   const auto matches = [&](cdx::Position at) {
     return tree.key(at).substr(0, probe.size()) == probe;
   };
-  const auto visible = [&](cdx::Position at) { return table.visible(table.read(tree.recno(at))); };
+  // Makes the row current and tells whether the walk shows it.
+  const auto visit = [&](cdx::Position at) {
+    table.go_to(tree.recno(at));
+    return table.visible(table.view());
+  };
   const auto step = [&](cdx::Position at) {
     return descending ? tree.previous(at) : tree.next(at);
   };
@@ -419,20 +447,19 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
     at = tree.lower_bound(probe);
   }
   bool found = false;
+  bool shown = false;
   while (at.valid() && matches(at)) {
-    if (visible(at)) {
-      found = true;
+    if (visit(at)) {
+      found = shown = true;
       break;
     }
     at = step(at);
   }
   if (!found && near) {
-    while (at.valid() && !visible(at)) at = step(at);
+    while (at.valid() && !(shown = visit(at))) at = step(at);
   }
-  if (found || (near && at.valid())) {
-    const std::uint32_t recno = tree.recno(at);
-    table.go_to(recno);
-    order->stand_at(at, recno);
+  if (found || (near && shown)) {
+    order->stand_at(at, tree.recno(at));
     table.set_found(found);
     return found ? SeekResult::found : SeekResult::near;
   }
@@ -531,7 +558,8 @@ void TableIndex::save() {
 }
 
 void TableIndex::refresh(const Table& table) {
-  if (!file_ || !file_->refresh()) return;
+  // Nobody else writes the file of a cursor or of a table opened exclusively.
+  if (!file_ || table.is_cursor() || table.exclusive() || !file_->refresh()) return;
   // Another open changed the file: its tags may be others now.
   compile_tags(table);
   ++version_;
