@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "fixtures/test_host.h"
 #include "host/clock.h"
 #include "host/facts.h"
 
@@ -39,6 +40,35 @@ TEST(Facts, ExpandsVariablesAsCmdDoes) {
   EXPECT_EQ(facts.expand("NET USE > \"%TEMP%\\c.txt\""),
             "NET USE > \"C:\\Users\\Juan Perez\\Temp\\c.txt\"");
   EXPECT_EQ(facts.expand("%UNKNOWN% 100%% %"), "%UNKNOWN% 100%% %");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Facts, AreOverriddenByTheHostSettings) {
+  testsupport::TestHostOptions options;
+  options.extra_toml = R"([host.facts]
+administrator = false
+is_64bit = false
+internet = false
+screen_width = 800
+screen_height = 600
+user_name = "Juan Perez"
+computer_name = "CAJA1"
+)";
+  testsupport::TestHost t(options);
+  const auto& f = t.host().facts();
+  EXPECT_FALSE(f.administrator);
+  EXPECT_FALSE(f.is_64bit);
+  EXPECT_FALSE(f.internet);
+  EXPECT_EQ(f.screen_width, 800);
+  EXPECT_EQ(f.screen_height, 600);
+  EXPECT_EQ(f.variable("username"), "Juan Perez");
+  EXPECT_EQ(f.variable("COMPUTERNAME"), "CAJA1");
+  EXPECT_EQ(f.variable("TEMP"), "C:\\Users\\Juan Perez\\AppData\\Local\\Temp");
+  EXPECT_EQ(f.desktop_folder, "C:\\Users\\Juan Perez\\Desktop");
+  EXPECT_EQ(f.expand("%SystemRoot%\\System32"), "C:\\Windows\\System32");
 }
 
 }  // namespace
