@@ -3,27 +3,33 @@
 // table's rows and may supply the order in which the table is walked.
 #include <cstdint>
 
+#include "xbase/record_view.h"
+
 namespace xbase {
 
 class Table;
 
 enum class RowChange { append, replace, remove, recall };
 
-// Told of every change, in this order: changing() with the table still holding the old record
-// (not called for append), the write, changed() with the new record current. A throw from
-// changing() stops the write (a uniqueness violation), leaving the row as it was.
+// One row's change. `before` has no record for an append; `after` holds the row as it will be
+// (memo contents included), `before` as it was.
+struct RowUpdate {
+  RowChange change;
+  std::uint32_t recno;
+  RecordView before;
+  RecordView after;
+};
+
+// Told of every change: changing() before the row is written (a throw, such as a uniqueness
+// violation, stops the write and leaves the row as it was), changed() once it is written.
 class TableObserver {
  public:
   virtual ~TableObserver() = default;
-  virtual void changing(const Table& table, std::uint32_t recno, RowChange change) {
-    (void)table, (void)recno, (void)change;
-  }
-  virtual void changed(const Table& table, std::uint32_t recno, RowChange change) {
-    (void)table, (void)recno, (void)change;
-  }
+  virtual void changing(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
+  virtual void changed(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
   // After pack, zap or a structure change: every record number may have changed.
   virtual void rebuilt(const Table& table) { (void)table; }
-  // The table is about to close (or to be replaced by a structure change).
+  // The table is about to close.
   virtual void closing(const Table& table) { (void)table; }
 };
 

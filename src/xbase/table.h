@@ -144,8 +144,6 @@ class Table {
  private:
   struct State;
   explicit Table(std::unique_ptr<State> state);
-  void notify_changing(std::uint32_t recno, RowChange change);
-  void notify_changed(std::uint32_t recno, RowChange change);
   std::unique_ptr<State> state_;
 };
 
