@@ -2,6 +2,7 @@
 
 #include "clases/dbf_comun.h"
 #include "herramientas.h"
+#include "host/error.h"
 #include "host/host.h"
 #include "host/text_log.h"
 #include "run_context.h"
@@ -14,17 +15,24 @@ using estructuras::crlf;
 
 namespace {
 
-constexpr std::string_view especiales[] = {"FUNCIONES.DBF",   "CONFIGMOD.DBF",
-                                           "CONFIGCTA.DBF",   "PARAMETROS2.DBF",
-                                           estructuras::tabla_recursos, "SEGURIDAD2.DBF"};
+constexpr std::string_view especiales[] = {"FUNCIONES.DBF",
+                                           "CONFIGMOD.DBF",
+                                           "CONFIGCTA.DBF",
+                                           "PARAMETROS2.DBF",
+                                           estructuras::tabla_recursos,
+                                           "SEGURIDAD2.DBF"};
 
 }  // namespace
 
 dbf::dbf(RunContext& run) : run_(run) {}
 
-xbase::Session& dbf::sesion() { return run_.session(); }
+xbase::Session& dbf::sesion() {
+  return run_.session();
+}
 
-std::string dbf::nuevo_alias() { return run_.tool->generar_alias(); }
+std::string dbf::nuevo_alias() {
+  return run_.tool->generar_alias();
+}
 
 bool dbf::esarchivoespecial(std::string_view tcarchivo) {
   for (std::string_view especial : especiales) {
@@ -38,25 +46,27 @@ dbf::corrida& dbf::corrida_activa() {
   return *corrida_;
 }
 
-std::string dbf::referencia(std::string_view carpeta, bool desde_descarga,
-                            std::string_view tabla) {
+std::string dbf::referencia(std::string_view carpeta, bool desde_descarga, std::string_view tabla) {
   return desde_descarga ? std::string(carpeta) + std::string(tabla) + ".DBF" : std::string(tabla);
 }
 
 xbase::Table& dbf::abrir(const std::string& ruta, const std::string& alias, bool exclusiva) {
   rastro_.paso("USE " + ruta + (exclusiva ? " EXCLUSIVE" : " SHARED") + " AGAIN ALIAS " + alias,
                ruta);
-  return sesion().use(ruta, xbase::OpenOptions{
-                                .alias = alias, .exclusive = exclusiva, .again = true,
-                                .select = false});
+  xbase::OpenOptions opciones;
+  opciones.alias = alias;
+  opciones.exclusive = exclusiva;
+  opciones.again = true;
+  opciones.select = false;
+  return sesion().use(ruta, opciones);
 }
 
 void dbf::registrar(std::string_view archivo, std::string_view bloque) const {
   const xbase::Session& s = run_.session();
   std::string carpeta = s.default_folder();
   if (carpeta.empty()) carpeta = run_.host.files().current_folder();
-  host::append_text(run_.host.files(), estructuras::carpeta_con_barra(carpeta) + std::string(archivo),
-                    bloque);
+  host::append_text(run_.host.files(),
+                    estructuras::carpeta_con_barra(carpeta) + std::string(archivo), bloque);
 }
 
 void dbf::fase(std::string_view prefijo, cola_de_bloque cola, const std::function<void()>& cuerpo) {
@@ -72,7 +82,9 @@ void dbf::fase(std::string_view prefijo, cola_de_bloque cola, const std::functio
 
 namespace {
 
-std::string con_detalles(const falla& f) { return f.mensaje + std::string(crlf) + f.detalles; }
+std::string con_detalles(const falla& f) {
+  return f.mensaje + std::string(crlf) + f.detalles;
+}
 
 std::string con_sentencia(const falla& f) {
   return con_detalles(f) + std::string(crlf) + f.sentencia;
@@ -83,7 +95,9 @@ std::string con_linea(const falla& f) {
          std::string(crlf) + " Nro de linea: " + std::to_string(f.linea) + " tabla:";
 }
 
-std::string sin_separadores(const falla& f) { return f.mensaje + f.detalles + f.sentencia; }
+std::string sin_separadores(const falla& f) {
+  return f.mensaje + f.detalles + f.sentencia;
+}
 
 }  // namespace
 
@@ -108,15 +122,12 @@ void dbf::actualizar_estructuras_tablas(std::string_view tccarpeta_sistema,
        [&] { eliminar_campos(); });
   fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields ", con_sentencia,
        [&] { agregar_modificar_campos(); });
-  fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - close  tablas ", con_detalles,
-       [&] { cerrar_tablas(); });
+  fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - close  tablas ", con_detalles, [&] { cerrar_tablas(); });
   soltar_corrida();
-  fase("FASE 2.1 DE ACTUALIZAR ESTRUCTURAS .. INDICES", con_linea, [&] {
-    actualizar_indices(tccarpeta_sistema, tccarpeta_descarga_exe, tlactualizacion);
-  });
-  fase("FASE 3 DE ACTUALIZAR ESTRUCTURAS .. PARAMETROS", sin_separadores, [&] {
-    actualizar_parametros(tccarpeta_sistema, tccarpeta_descarga_exe, tlactualizacion);
-  });
+  fase("FASE 2.1 DE ACTUALIZAR ESTRUCTURAS .. INDICES", con_linea,
+       [&] { actualizar_indices(tccarpeta_sistema, tccarpeta_descarga_exe, tlactualizacion); });
+  fase("FASE 3 DE ACTUALIZAR ESTRUCTURAS .. PARAMETROS", sin_separadores,
+       [&] { actualizar_parametros(tccarpeta_sistema, tccarpeta_descarga_exe, tlactualizacion); });
 }
 
 void dbf::crear_tablas_nueva_instalacion(std::string_view tccarpeta_sistema,
@@ -134,21 +145,19 @@ void dbf::crear_tablas_nueva_instalacion(std::string_view tccarpeta_sistema,
        [&] { abrir_referencia(*corrida_, false); });
   fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - crear tablas ", con_detalles,
        [&] { crear_tablas_nuevas(); });
-  fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - close  tablas ", con_detalles,
-       [&] { cerrar_tablas(); });
+  fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - close  tablas ", con_detalles, [&] { cerrar_tablas(); });
   soltar_corrida();
-  fase("FASE 3 DE ACTUALIZAR ESTRUCTURAS .. PARAMETROS", sin_separadores, [&] {
-    crear_parametros(tccarpeta_sistema, tccarpeta_descarga_exe, true);
-  });
+  fase("FASE 3 DE ACTUALIZAR ESTRUCTURAS .. PARAMETROS", sin_separadores,
+       [&] { crear_parametros(tccarpeta_sistema, tccarpeta_descarga_exe, true); });
 }
 
 void dbf::abrir_referencia(corrida& c, bool con_parametros) {
   xbase::Session& s = sesion();
   c.alias_lista = nuevo_alias();
   rastro_.paso("CREATE CURSOR " + c.alias_lista + " (NOMBRE C(80))", c.alias_lista);
-  s.create_cursor(c.alias_lista,
-                  {xbase::FieldSpec{.name = "NOMBRE", .type = xbase::FieldType::character,
-                                    .width = 80}});
+  s.create_cursor(
+      c.alias_lista,
+      {xbase::FieldSpec{.name = "NOMBRE", .type = xbase::FieldType::character, .width = 80}});
   const std::string& carpeta = c.carpeta_descarga;
   c.alias_indices = nuevo_alias();
   abrir(referencia(carpeta, c.desde_descarga, "INDICES"), c.alias_indices, false);

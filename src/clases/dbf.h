@@ -39,8 +39,7 @@ class dbf {
 
   // --- Drivers -----------------------------------------------------------------------------
   void actualizar_estructuras_tablas(std::string_view tccarpeta_sistema,
-                                     std::string_view tccarpeta_descarga_exe,
-                                     bool tlactualizacion);
+                                     std::string_view tccarpeta_descarga_exe, bool tlactualizacion);
   void crear_tablas_nueva_instalacion(std::string_view tccarpeta_sistema,
                                       std::string_view tccarpeta_descarga_exe,
                                       bool tlactualizacion);
@@ -55,8 +54,8 @@ class dbf {
                           std::string_view tccarpeta_descarga_exe, bool tlactualizacion);
   void actualizar_parametros(std::string_view tccarpeta_sistema,
                              std::string_view tccarpeta_descarga_exe, bool tlactualizacion);
-  void crear_parametros(std::string_view tccarpeta_sistema,
-                        std::string_view tccarpeta_descarga_exe, bool tlactualizacion);
+  void crear_parametros(std::string_view tccarpeta_sistema, std::string_view tccarpeta_descarga_exe,
+                        bool tlactualizacion);
 
   // --- Re-index and repair -----------------------------------------------------------------
   // Without a folder: false. Otherwise rebuilds every tag of every ".DBF" file of the folder
@@ -94,8 +93,7 @@ class dbf {
   void crear_tabla(const corrida& c, const std::string& nombre,
                    const std::vector<estructuras::campo_referencia>& campos,
                    const std::vector<estructuras::indice_referencia>& indices);
-  void cambiar_campos(xbase::Table& tabla,
-                      const std::vector<estructuras::campo_referencia>& filas);
+  void cambiar_campos(xbase::Table& tabla, const std::vector<estructuras::campo_referencia>& filas);
   void alterar_campo(xbase::Table& tabla, const std::string& campo,
                      const estructuras::campo_referencia& fila);
   void etiquetar_tabla(xbase::Table& tabla, const std::string& nombre,

@@ -42,7 +42,9 @@ entorno_de_corrida::~entorno_de_corrida() {
   env_.deleted_hidden = deleted_hidden_;
 }
 
-cierre::~cierre() { cerrar_si_abierta(sesion_, alias_); }
+cierre::~cierre() {
+  cerrar_si_abierta(sesion_, alias_);
+}
 
 void cerrar_si_abierta(xbase::Session& sesion, std::string_view alias) noexcept {
   try {

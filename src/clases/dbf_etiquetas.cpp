@@ -7,13 +7,19 @@ namespace velmora::estructuras {
 
 namespace {
 
-[[noreturn]] void sin_indices() { throw host::Error("Indices compuestos no disponibles"); }
+[[noreturn]] void sin_indices() {
+  throw host::Error("Indices compuestos no disponibles");
+}
 
 }  // namespace
 
-std::vector<etiqueta> leer_etiquetas(xbase::Table& /*tabla*/) { return {}; }
+std::vector<etiqueta> leer_etiquetas(xbase::Table& /*tabla*/) {
+  return {};
+}
 
-void borrar_etiqueta(xbase::Table& /*tabla*/, std::string_view /*nombre*/) { sin_indices(); }
+void borrar_etiqueta(xbase::Table& /*tabla*/, std::string_view /*nombre*/) {
+  sin_indices();
+}
 
 bool construir_etiqueta(xbase::Table& /*tabla*/, const indice_referencia& /*indice*/) noexcept {
   return false;

@@ -37,9 +37,9 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
   estructuras::cierre cierre_lista(s, alias_lista);
   try {
     rastro_.paso("CREATE CURSOR " + alias_lista + " (NOMBRE C(80))", alias_lista);
-    s.create_cursor(alias_lista, {xbase::FieldSpec{.name = "NOMBRE",
-                                                   .type = xbase::FieldType::character,
-                                                   .width = 80}});
+    s.create_cursor(
+        alias_lista,
+        {xbase::FieldSpec{.name = "NOMBRE", .type = xbase::FieldType::character, .width = 80}});
   } catch (const std::exception& error) {
     const falla f = rastro_.de(error);
     run_.dialogs.message_box(estructuras::recortar(f.mensaje) + " " +
@@ -89,10 +89,9 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
     } catch (const std::exception& error) {
       const falla f = rastro_.de(error);
       const std::string fin(estructuras::crlf);
-      registrar("actualizacion_err.txt", "FASE 2 DE ACTUALIZAR ESTRUCTURAS .. INDICES" +
-                                             f.mensaje + fin + f.detalles + fin +
-                                             estructuras::recortar(f.sentencia) + fin +
-                                             " tabla:" + ruta);
+      registrar("actualizacion_err.txt",
+                "FASE 2 DE ACTUALIZAR ESTRUCTURAS .. INDICES" + f.mensaje + fin + f.detalles + fin +
+                    estructuras::recortar(f.sentencia) + fin + " tabla:" + ruta);
       continue;
     }
     etiquetar_tabla(*tabla, nombre, indices);
@@ -111,7 +110,8 @@ void dbf::etiquetar_tabla(xbase::Table& tabla, const std::string& nombre,
   // Drop pass: tags that INDICES does not list for this table.
   for (const etiqueta& tag : actuales) {
     bool listada = false;
-    for (const indice_referencia& fila : propias) listada = listada || mismo_nombre(fila.tag, tag.nombre);
+    for (const indice_referencia& fila : propias)
+      listada = listada || mismo_nombre(fila.tag, tag.nombre);
     if (listada) continue;
     rastro_.paso("DELETE TAG " + tag.nombre, tabla.path());
     estructuras::borrar_etiqueta(tabla, tag.nombre);

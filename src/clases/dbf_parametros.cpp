@@ -46,8 +46,7 @@ void dbf::crear_parametros(std::string_view tccarpeta_sistema,
 }
 
 void dbf::actualizar_parametros(std::string_view tccarpeta_sistema,
-                                std::string_view tccarpeta_descarga_exe,
-                                bool /*tlactualizacion*/) {
+                                std::string_view tccarpeta_descarga_exe, bool /*tlactualizacion*/) {
   pasar_parametros(tccarpeta_sistema, tccarpeta_descarga_exe, true);
 }
 
@@ -61,8 +60,8 @@ void dbf::pasar_parametros(std::string_view carpeta_datos, std::string_view carp
   try {
     exe = &abrir(estructuras::carpeta_con_barra(carpeta_descarga) + "PARAMETROS2.DBF", "PARAM_EXE",
                  false);
-    viejo = &abrir(estructuras::carpeta_con_barra(carpeta_datos) + "PARAMETROS.DBF",
-                   "PARAM_VIEJO", false);
+    viejo = &abrir(estructuras::carpeta_con_barra(carpeta_datos) + "PARAMETROS.DBF", "PARAM_VIEJO",
+                   false);
   } catch (const std::exception& error) {
     run_.dialogs.message_box(error.what());
     throw;

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "clases/text.h"
 #include "xbase/record_view.h"
 #include "xbase/table.h"
 
 namespace velmora::estructuras {
 
 std::string recortar(std::string_view texto) {
-  const auto inicio = texto.find_first_not_of(' ');
-  if (inicio == std::string_view::npos) return {};
-  const auto fin = texto.find_last_not_of(' ');
-  return std::string(texto.substr(inicio, fin - inicio + 1));
+  return text::trim(texto);
 }
 
 std::string mayusculas(std::string_view texto) {
@@ -25,7 +23,9 @@ bool mismo_nombre(std::string_view a, std::string_view b) {
   return mayusculas(recortar(a)) == mayusculas(recortar(b));
 }
 
-bool es_tabla_recursos(std::string_view archivo) { return mismo_nombre(archivo, tabla_recursos); }
+bool es_tabla_recursos(std::string_view archivo) {
+  return mismo_nombre(archivo, tabla_recursos);
+}
 
 bool nombre_de_tabla_seguro(std::string_view nombre) {
   const std::string limpio = recortar(nombre);
@@ -66,7 +66,8 @@ std::int64_t entero(const xbase::RecordView& fila, std::string_view campo) {
 
 std::vector<std::string> leer_tablas(xbase::Table& tablas) {
   std::vector<std::string> nombres;
-  recorrer(tablas, [&](const xbase::RecordView& fila) { nombres.push_back(texto(fila, "NOMBRE")); });
+  recorrer(tablas,
+           [&](const xbase::RecordView& fila) { nombres.push_back(texto(fila, "NOMBRE")); });
   return nombres;
 }
 

@@ -22,7 +22,9 @@ std::string por_ciento(double porcentaje) {
 
 }  // namespace
 
-bool dbf::reindexar_tablas() { return false; }
+bool dbf::reindexar_tablas() {
+  return false;
+}
 
 void dbf::reparar(const std::string& ruta) {
   const auto programa = run_.host.settings().text(programa_de_reparacion);
@@ -62,8 +64,11 @@ bool dbf::reparar_tablas(std::string_view tccarpeta, const progreso& avance, boo
 
   const std::string alias_tablas = nuevo_alias();
   estructuras::cierre cierre_tablas(s, alias_tablas);
-  xbase::Table& tablas =
-      s.use("TABLAS", xbase::OpenOptions{.alias = alias_tablas, .again = true, .select = false});
+  xbase::OpenOptions opciones;
+  opciones.alias = alias_tablas;
+  opciones.again = true;
+  opciones.select = false;
+  xbase::Table& tablas = s.use("TABLAS", opciones);
   const double total = tablas.record_count();
   const std::vector<std::string> nombres = estructuras::leer_tablas(tablas);
 
@@ -148,7 +153,8 @@ void dbf::recrear_indice(std::string_view tcruta_tabla, std::string_view tccarpe
   xbase::Table& tabla = abrir(ruta, alias_tabla, true);
   xbase::Table& indices = abrir("INDICES", alias_indices, false);
   for (const estructuras::indice_referencia& fila : estructuras::leer_indices(indices)) {
-    if (estructuras::mismo_nombre(fila.tabla, archivo)) estructuras::construir_etiqueta(tabla, fila);
+    if (estructuras::mismo_nombre(fila.tabla, archivo))
+      estructuras::construir_etiqueta(tabla, fila);
   }
 }
 

@@ -32,7 +32,11 @@ bool dbf::hay_tablas_abiertas_bkp(std::string_view /*tccarpeta*/) {
     ~cerrar_tablas_al_final() { estructuras::cerrar_si_abierta(s, "TABLAS"); }
   } al_final{s};
   if (!ya_abierta) {
-    s.use("TABLAS", xbase::OpenOptions{.alias = "TABLAS", .exclusive = false, .select = false});
+    xbase::OpenOptions opciones;
+    opciones.alias = "TABLAS";
+    opciones.exclusive = false;
+    opciones.select = false;
+    s.use("TABLAS", opciones);
   }
   for (const std::string& nombre : estructuras::leer_tablas(s.table("TABLAS"))) {
     if (nombre.empty() || estructuras::es_tabla_recursos(nombre) ||

@@ -41,10 +41,13 @@ bool autoincremental(const campo_referencia& fila) {
 // The column as the reference row defines it.
 xbase::FieldSpec definicion(const campo_referencia& fila, std::string nombre) {
   if (autoincremental(fila)) {
-    return xbase::FieldSpec{.name = std::move(nombre), .type = xbase::FieldType::integer,
-                            .width = 4, .autoinc_step = 1};
+    return xbase::FieldSpec{.name = std::move(nombre),
+                            .type = xbase::FieldType::integer,
+                            .width = 4,
+                            .autoinc_step = 1};
   }
-  return xbase::FieldSpec{.name = std::move(nombre), .type = tipo_de(fila),
+  return xbase::FieldSpec{.name = std::move(nombre),
+                          .type = tipo_de(fila),
                           .width = static_cast<int>(fila.ancho),
                           .decimals = static_cast<int>(fila.decimales)};
 }
@@ -105,7 +108,8 @@ void dbf::crear_tabla(const corrida& c, const std::string& nombre,
   }
   std::vector<xbase::FieldSpec> specs;
   for (const campo_referencia& fila : columnas) {
-    xbase::FieldSpec spec{.name = estructuras::mayusculas(fila.nombre), .type = tipo_de(fila),
+    xbase::FieldSpec spec{.name = estructuras::mayusculas(fila.nombre),
+                          .type = tipo_de(fila),
                           .width = static_cast<int>(fila.ancho),
                           .decimals = static_cast<int>(fila.decimales)};
     specs.push_back(std::move(spec));
@@ -154,7 +158,8 @@ void dbf::eliminar_campos() {
     std::vector<std::string> sobrantes;
     for (const xbase::Field& campo : tabla.structure().fields()) {
       bool listado = false;
-      for (const campo_referencia& fila : filas) listado = listado || mismo_nombre(fila.nombre, campo.name);
+      for (const campo_referencia& fila : filas)
+        listado = listado || mismo_nombre(fila.nombre, campo.name);
       if (!listado) sobrantes.push_back(campo.name);
     }
     if (sobrantes.empty()) continue;
@@ -174,7 +179,9 @@ void dbf::eliminar_campos() {
     std::string sentencia = "ALTER TABLE " + ruta;
     for (const std::string& campo : sobrantes) sentencia += " DROP COLUMN " + campo;
     rastro_.paso(sentencia, ruta);
-    tabla.alter(xbase::StructureChange{.drop = sobrantes});
+    xbase::StructureChange cambio;
+    cambio.drop = sobrantes;
+    tabla.alter(cambio);
   }
 }
 
@@ -235,9 +242,9 @@ void dbf::cambiar_campos(xbase::Table& tabla, const std::vector<campo_referencia
     const auto indice = tabla.structure().find(columna);
     if (!indice) {
       const xbase::FieldSpec spec = definicion(fila, columna);
-      rastro_.paso("ALTER TABLE " + tabla.path() + " ADD COLUMN " + columna + " " +
-                       tipo_en_texto(spec),
-                   tabla.path());
+      rastro_.paso(
+          "ALTER TABLE " + tabla.path() + " ADD COLUMN " + columna + " " + tipo_en_texto(spec),
+          tabla.path());
       xbase::add_column(tabla, spec);
     } else if (difiere(tabla.structure()[*indice], fila)) {
       alterar_campo(tabla, tabla.structure()[*indice].name, fila);
@@ -252,19 +259,19 @@ void dbf::alterar_campo(xbase::Table& tabla, const std::string& campo,
     xbase::FieldSpec spec = definicion(fila, campo);
     spec.nullable = actual.nullable;
     spec.binary = actual.binary;
-    rastro_.paso("ALTER TABLE " + tabla.path() + " ALTER COLUMN " + campo + " " +
-                     tipo_en_texto(spec),
-                 tabla.path() + " " + campo);
+    rastro_.paso(
+        "ALTER TABLE " + tabla.path() + " ALTER COLUMN " + campo + " " + tipo_en_texto(spec),
+        tabla.path() + " " + campo);
     xbase::alter_column(tabla, campo, spec);
   } catch (const std::exception& error) {
     const falla f = rastro_.de(error);
     run_.dialogs.message_box(f.mensaje, ui::kIconInformation, "Atención");
     const std::string fin(crlf);
-    registrar("actualizacion_err2.txt",
-              "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " + f.mensaje + fin +
-                  f.detalles + fin + f.sentencia + fin + fila.tipo + fin +
-                  std::to_string(fila.ancho) + fin + std::to_string(fila.decimales) + fin +
-                  std::to_string(fila.autoincre) + fin);
+    registrar("actualizacion_err2.txt", "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " +
+                                            f.mensaje + fin + f.detalles + fin + f.sentencia + fin +
+                                            fila.tipo + fin + std::to_string(fila.ancho) + fin +
+                                            std::to_string(fila.decimales) + fin +
+                                            std::to_string(fila.autoincre) + fin);
   }
 }
 

@@ -1,0 +1,124 @@
+// The repair: what it reports for each table that TABLAS lists, and the outside repair program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "clases/structure_fixture.h"
+
+namespace testsupport {
+namespace {
+
+using xbase::Value;
+
+TestHostOptions with_repair_program(const TempDir& tools) {
+  TestHostOptions options;
+  options.extra_toml = "[tools]\ntable_repair = \"" + tools.path() + "/repair.sh\"\n";
+  return options;
+}
+
+class StructureRepair : public StructureFixture {
+ protected:
+  StructureRepair() : StructureFixture(with_repair_program(tools_)) {
+    ReleaseStructures release;
+    release.tables = {"BUENA.DBF", "FALTA.DBF", "ROTA.DBF"};
+    write_structures(files(), kProgramFolder, release);
+    write_table(files(), data("BUENA.DBF"), sample_release().specs_of("ARTICULOS.DBF"),
+                {{{"DESCRIP", Value("uno")}}});
+    good_ = files().read_file(data("BUENA.DBF"));
+    files().write_file(data("ROTA.DBF"), damaged());
+  }
+
+  // A table header that promises more rows than the file holds.
+  std::string damaged() const {
+    std::string bytes = good_;
+    bytes[4] = '\x7f';
+    bytes[5] = '\x7f';
+    return bytes.substr(0, bytes.size() - 1);
+  }
+
+  // The repair program records its arguments and, when told to, puts a good table in place.
+  void install_repair_program(bool repairs) {
+    const std::string script = tools_.path() + "/repair.sh";
+    const std::string good = test_host_.native(data("BUENA.DBF"));
+    std::string text = "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> \"" + tools_.path() +
+                       "/calls\"; done\necho >> \"" + tools_.path() + "/calls\"\n";
+    if (repairs) text += "cp \"" + good + "\" \"$1\"\n";
+    FILE* out = std::fopen(script.c_str(), "w");
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+    ::chmod(script.c_str(), 0700);
+  }
+
+  std::string calls() const {
+    FILE* in = std::fopen((tools_.path() + "/calls").c_str(), "r");
+    if (!in) return {};
+    std::string text;
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, in)) text.append(buffer, n);
+    std::fclose(in);
+    return text;
+  }
+
+  struct Report {
+    std::string message;
+    double percentage;
+  };
+  bool repair(bool no_reindex = false) {
+    return engine().reparar_tablas(
+        kDataFolder,
+        [&](const std::string& message, double percentage) {
+          reports_.push_back({message, percentage});
+        },
+        no_reindex);
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& r : reports_) out.push_back(r.message);
+    return out;
+  }
+
+  TempDir tools_{"velmora-tools"};
+  std::string good_;
+  std::vector<Report> reports_;
+};
+
+TEST_F(StructureRepair, ReportsEachTableAndRunsTheRepairProgramOnADamagedOne) {
+  install_repair_program(true);
+
+  EXPECT_TRUE(repair());
+
+  const std::string buena = data("BUENA.DBF"), falta = data("FALTA.DBF"), rota = data("ROTA.DBF");
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "Examinando la tabla  : " + buena + " 33 % completado",
+                            "La tabla  " + buena + " se abrio correctamente 33 % completado",
+                            "Indexando tabla  " + buena + " 33 % completado",
+                            "Examinando la tabla  : " + falta + " 67 % completado",
+                            "Examinando la tabla  : " + rota + " 100 % completado",
+                            "Reparando tabla " + rota + "  100 % completado",
+                            "La tabla  " + rota + " se abrio correctamente 100 % completado",
+                            "Indexando tabla  " + rota + " 100 % completado",
+                        }));
+  EXPECT_DOUBLE_EQ(reports_.front().percentage, 100.0 / 3);
+  EXPECT_DOUBLE_EQ(reports_.back().percentage, 100.0);
+  EXPECT_EQ(calls(), "[" + test_host_.native(rota) + "][3][][64][true][true]\n");
+  EXPECT_EQ(run_.session().default_folder(), kProgramFolder);
+}
+
+TEST_F(StructureRepair, ATableThatStaysDamagedIsTriedThreeTimesAndFailsTheRepair) {
+  install_repair_program(false);
+
+  EXPECT_FALSE(repair(true));
+
+  const std::string rota = data("ROTA.DBF");
+  std::vector<std::string> tail(messages().end() - 4, messages().end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Examinando la tabla  : " + rota + " 100 % completado",
+                                            "Reparando tabla " + rota + "  100 % completado",
+                                            "Reparando tabla " + rota + "  100 % completado",
+                                            "Reparando tabla " + rota + "  100 % completado"}));
+  // Without re-indexing, a good table only opens.
+  EXPECT_EQ(messages()[1],
+            "La tabla  " + data("BUENA.DBF") + " se abrio correctamente 33 % completado");
+  EXPECT_EQ(messages()[2], "Examinando la tabla  : " + data("FALTA.DBF") + " 67 % completado");
+}
+
+}  // namespace
+}  // namespace testsupport
