@@ -75,23 +75,22 @@ struct Bench {
     xbase::FieldSpec monto{
         .name = "MONTO", .type = xbase::FieldType::numeric, .width = 12, .decimals = 2};
     xbase::FieldSpec fecha{.name = "FECHA", .type = xbase::FieldType::date, .width = 8};
-    xbase::Session& s = run.session();
-    xbase::Table& table = s.create_table(path, {id, nombre, monto, fecha}, "BUILD");
+    velmora::estructuras::tabla_indexada table(run.session(), path, {id, nombre, monto, fecha},
+                                               "BUILD");
     for (int r = 1; r <= kRows; ++r) {
-      table.append({{"ID", Value(r)},
-                    {"NOMBRE", Value("Cliente numero " + std::to_string(r * 7919 % kRows))},
-                    {"MONTO", Value(xbase::Decimal::from_parts(r % 5000 - 1000, 2))},
-                    {"FECHA", Value(xbase::Date{2026, 1 + r % 12, 1 + r % 28})}});
+      table.tabla().append({{"ID", Value(r)},
+                            {"NOMBRE", Value("Cliente numero " + std::to_string(r * 7919 % kRows))},
+                            {"MONTO", Value(xbase::Decimal::from_parts(r % 5000 - 1000, 2))},
+                            {"FECHA", Value(xbase::Date{2026, 1 + r % 12, 1 + r % 28})}});
     }
     velmora::estructuras::indice_referencia tag;
     tag.tag = "NOMBRE";
     tag.key = "NOMBRE";
     tag.collate = "MACHINE";
-    velmora::estructuras::construir_etiqueta(table, tag);
+    table.construir_etiqueta(tag);
     tag.tag = "ID";
     tag.key = "ID";
-    velmora::estructuras::construir_etiqueta(table, tag);
-    s.close("BUILD");
+    table.construir_etiqueta(tag);
   }
 
   void reset(const char* target) {

@@ -50,9 +50,13 @@ std::string dbf::referencia(std::string_view carpeta, bool desde_descarga, std::
   return desde_descarga ? std::string(carpeta) + std::string(tabla) + ".DBF" : std::string(tabla);
 }
 
-xbase::Table& dbf::abrir(const std::string& ruta, const std::string& alias, bool exclusiva) {
+void dbf::anotar_apertura(const std::string& ruta, const std::string& alias, bool exclusiva) {
   rastro_.paso("USE " + ruta + (exclusiva ? " EXCLUSIVE" : " SHARED") + " AGAIN ALIAS " + alias,
                ruta);
+}
+
+xbase::Table& dbf::abrir(const std::string& ruta, const std::string& alias, bool exclusiva) {
+  anotar_apertura(ruta, alias, exclusiva);
   xbase::OpenOptions opciones;
   opciones.alias = alias;
   opciones.exclusive = exclusiva;
@@ -166,7 +170,11 @@ void dbf::abrir_referencia(corrida& c, bool con_parametros) {
   c.alias_tablas = nuevo_alias();
   abrir(referencia(carpeta, c.desde_descarga, "TABLAS"), c.alias_tablas, false);
   abrir(referencia(carpeta, c.desde_descarga, "PARAMETROS2"), "PARAM_EXE", false);
-  if (con_parametros) abrir(c.carpeta_datos + "PARAMETROS.DBF", "PARAM_VIEJO", false);
+  if (con_parametros) {
+    // Only whether it opens: held open, it would refuse the column phases its own upgrade.
+    abrir(c.carpeta_datos + "PARAMETROS.DBF", "PARAM_VIEJO", false);
+    s.close("PARAM_VIEJO");
+  }
 }
 
 void dbf::soltar_corrida() noexcept {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clases/dbf_etiquetas.h"
 #include "clases/dbf_rastro.h"
 #include "clases/dbf_referencia.h"
 
@@ -88,6 +89,9 @@ class dbf {
   // its bare name.
   static std::string referencia(std::string_view carpeta, bool desde_descarga,
                                 std::string_view tabla);
+  // Names the statement that opens a table, for the error logs.
+  void anotar_apertura(const std::string& ruta, const std::string& alias, bool exclusiva);
+  // Opens a reference table (no index needed: it is read in record order).
   xbase::Table& abrir(const std::string& ruta, const std::string& alias, bool exclusiva);
   void abrir_referencia(corrida& c, bool con_parametros);
   void crear_tabla(const corrida& c, const std::string& nombre,
@@ -96,7 +100,7 @@ class dbf {
   void cambiar_campos(xbase::Table& tabla, const std::vector<estructuras::campo_referencia>& filas);
   void alterar_campo(xbase::Table& tabla, const std::string& campo,
                      const estructuras::campo_referencia& fila);
-  void etiquetar_tabla(xbase::Table& tabla, const std::string& nombre,
+  void etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string& nombre,
                        const std::vector<estructuras::indice_referencia>& indices);
   // Runs the outside table-repair program (the settings key "tools.table_repair") on a table.
   void reparar(const std::string& ruta);

@@ -1,32 +1,75 @@
 #include "clases/dbf_etiquetas.h"
 
-#include "host/error.h"
-#include "xbase/table.h"
+#include "clases/dbf_comun.h"
+#include "xbase/cdx/table_index.h"
+#include "xbase/session.h"
 
 namespace velmora::estructuras {
 
-namespace {
-
-[[noreturn]] void sin_indices() {
-  throw host::Error("Indices compuestos no disponibles");
+tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
+                               bool exclusiva)
+    : sesion_(sesion), alias_(std::move(alias)) {
+  xbase::OpenOptions opciones;
+  opciones.alias = alias_;
+  opciones.exclusive = exclusiva;
+  opciones.again = true;
+  opciones.select = false;
+  tabla_ = &sesion_.use(ruta, opciones);
+  adjuntar();
 }
 
-}  // namespace
-
-std::vector<etiqueta> leer_etiquetas(xbase::Table& /*tabla*/) {
-  return {};
+tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta,
+                               const std::vector<xbase::FieldSpec>& columnas, std::string alias)
+    : sesion_(sesion), alias_(std::move(alias)) {
+  tabla_ = &sesion_.create_table(ruta, columnas, alias_);
+  adjuntar();
 }
 
-void borrar_etiqueta(xbase::Table& /*tabla*/, std::string_view /*nombre*/) {
-  sin_indices();
+void tabla_indexada::adjuntar() {
+  try {
+    indice_ = xbase::TableIndex::attach(*tabla_);
+  } catch (...) {
+    cerrar_si_abierta(sesion_, alias_);
+    throw;
+  }
 }
 
-bool construir_etiqueta(xbase::Table& /*tabla*/, const indice_referencia& /*indice*/) noexcept {
-  return false;
+tabla_indexada::~tabla_indexada() {
+  cerrar_si_abierta(sesion_, alias_);
 }
 
-void reindexar(xbase::Table& /*tabla*/) {}
+std::vector<etiqueta> tabla_indexada::etiquetas() const {
+  std::vector<etiqueta> salida;
+  for (const xbase::TagDescription& tag : indice_->tags()) {
+    salida.push_back({tag.name, tag.type, tag.key, tag.filter, tag.order, tag.collation});
+  }
+  return salida;
+}
 
-void borrar_indice(xbase::Table& /*tabla*/) {}
+void tabla_indexada::borrar_etiqueta(std::string_view nombre) {
+  indice_->delete_tag(*tabla_, nombre);
+}
+
+bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcept {
+  try {
+    xbase::TagSpec spec;
+    spec.name = recortar(indice.tag);
+    spec.key = recortar(indice.key);
+    spec.filter = recortar(indice.filter);
+    spec.collation = recortar(indice.collate);
+    indice_->create_tag(*tabla_, spec);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void tabla_indexada::reindexar() {
+  indice_->reindex(*tabla_);
+}
+
+void tabla_indexada::borrar_indice() {
+  indice_->delete_all_tags(*tabla_);
+}
 
 }  // namespace velmora::estructuras

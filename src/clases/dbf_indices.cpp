@@ -1,6 +1,8 @@
 // The tag phase of an upgrade: every listed table's tags brought in line with INDICES.
+#include <memory>
 #include "clases/dbf.h"
 #include "clases/dbf_comun.h"
+
 #include "clases/dbf_etiquetas.h"
 #include "host/host.h"
 #include "run_context.h"
@@ -82,10 +84,10 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
   for (const std::string& nombre : listadas) {
     const std::string ruta = carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
-    estructuras::cierre al_salir(s, alias);
-    xbase::Table* tabla = nullptr;
+    std::unique_ptr<estructuras::tabla_indexada> tabla;
     try {
-      tabla = &abrir(ruta, alias, true);
+      anotar_apertura(ruta, alias, true);
+      tabla = std::make_unique<estructuras::tabla_indexada>(s, ruta, alias, true);
     } catch (const std::exception& error) {
       const falla f = rastro_.de(error);
       const std::string fin(estructuras::crlf);
@@ -98,14 +100,14 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
   }
 }
 
-void dbf::etiquetar_tabla(xbase::Table& tabla, const std::string& nombre,
+void dbf::etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string& nombre,
                           const std::vector<indice_referencia>& indices) {
   std::vector<indice_referencia> propias;
   for (const indice_referencia& fila : indices) {
     if (mismo_nombre(fila.tabla, nombre)) propias.push_back(fila);
   }
-  rastro_.paso("ATAGINFO(" + tabla.path() + ")", tabla.path());
-  const std::vector<etiqueta> actuales = estructuras::leer_etiquetas(tabla);
+  rastro_.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
+  const std::vector<etiqueta> actuales = tabla.etiquetas();
 
   // Drop pass: tags that INDICES does not list for this table.
   for (const etiqueta& tag : actuales) {
@@ -113,8 +115,8 @@ void dbf::etiquetar_tabla(xbase::Table& tabla, const std::string& nombre,
     for (const indice_referencia& fila : propias)
       listada = listada || mismo_nombre(fila.tag, tag.nombre);
     if (listada) continue;
-    rastro_.paso("DELETE TAG " + tag.nombre, tabla.path());
-    estructuras::borrar_etiqueta(tabla, tag.nombre);
+    rastro_.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
+    tabla.borrar_etiqueta(tag.nombre);
   }
 
   // Build pass: missing tags are built, changed ones dropped and built again.
@@ -125,11 +127,11 @@ void dbf::etiquetar_tabla(xbase::Table& tabla, const std::string& nombre,
     }
     if (actual) {
       if (misma_etiqueta(*actual, fila)) continue;
-      rastro_.paso("DELETE TAG " + actual->nombre, tabla.path());
-      estructuras::borrar_etiqueta(tabla, actual->nombre);
+      rastro_.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
+      tabla.borrar_etiqueta(actual->nombre);
     }
-    rastro_.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.path());
-    estructuras::construir_etiqueta(tabla, fila);
+    rastro_.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
+    tabla.construir_etiqueta(fila);
   }
 }
 

@@ -1,10 +1,12 @@
 // The settings rows: the reference rows that the installed settings table lacks are added
 // with their values, and on an upgrade the rows that the reference no longer has are retired.
 #include <cctype>
+#include <memory>
 #include <set>
 
 #include "clases/dbf.h"
 #include "clases/dbf_comun.h"
+#include "clases/dbf_etiquetas.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
 #include "xbase/session.h"
@@ -53,19 +55,21 @@ void dbf::actualizar_parametros(std::string_view tccarpeta_sistema,
 void dbf::pasar_parametros(std::string_view carpeta_datos, std::string_view carpeta_descarga,
                            bool retirar) {
   xbase::Session& s = sesion();
-  estructuras::cierre cierre_exe(s, "PARAM_EXE");
-  estructuras::cierre cierre_viejo(s, "PARAM_VIEJO");
-  xbase::Table* exe = nullptr;
-  xbase::Table* viejo = nullptr;
+  const std::string ruta_exe = estructuras::carpeta_con_barra(carpeta_descarga) + "PARAMETROS2.DBF";
+  const std::string ruta_viejo = estructuras::carpeta_con_barra(carpeta_datos) + "PARAMETROS.DBF";
+  std::unique_ptr<estructuras::tabla_indexada> tabla_exe, tabla_viejo;
   try {
-    exe = &abrir(estructuras::carpeta_con_barra(carpeta_descarga) + "PARAMETROS2.DBF", "PARAM_EXE",
-                 false);
-    viejo = &abrir(estructuras::carpeta_con_barra(carpeta_datos) + "PARAMETROS.DBF", "PARAM_VIEJO",
-                   false);
+    anotar_apertura(ruta_exe, "PARAM_EXE", false);
+    tabla_exe = std::make_unique<estructuras::tabla_indexada>(s, ruta_exe, "PARAM_EXE", false);
+    anotar_apertura(ruta_viejo, "PARAM_VIEJO", false);
+    tabla_viejo =
+        std::make_unique<estructuras::tabla_indexada>(s, ruta_viejo, "PARAM_VIEJO", false);
   } catch (const std::exception& error) {
     run_.dialogs.message_box(error.what());
     throw;
   }
+  xbase::Table* exe = &tabla_exe->tabla();
+  xbase::Table* viejo = &tabla_viejo->tabla();
 
   // Add pass: every reference row whose name the settings table lacks, with the values of
   // the fields that both tables have.

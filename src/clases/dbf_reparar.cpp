@@ -42,10 +42,11 @@ bool dbf::reindexar_tablas(std::string_view tccarpeta) {
   bool todas = true;
   for (const std::string& archivo : estructuras::archivos_dbf(run_.host.files(), tccarpeta)) {
     if (archivo.empty() || estructuras::es_tabla_recursos(archivo)) continue;
-    const std::string alias = nuevo_alias();
-    estructuras::cierre al_salir(s, alias);
     try {
-      estructuras::reindexar(abrir(std::string(tccarpeta) + archivo, alias, true));
+      const std::string ruta = std::string(tccarpeta) + archivo;
+      const std::string alias = nuevo_alias();
+      anotar_apertura(ruta, alias, true);
+      estructuras::tabla_indexada(s, ruta, alias, true).reindexar();
     } catch (const std::exception&) {
       todas = false;
     }
@@ -91,17 +92,16 @@ bool dbf::reparar_tablas(std::string_view tccarpeta, const progreso& avance, boo
       if (!files.file_exists(ruta)) continue;
       existe = true;
       const std::string alias = nuevo_alias();
-      estructuras::cierre al_salir(s, alias);
       try {
-        xbase::Table& tabla = abrir(ruta, alias, true);
+        anotar_apertura(ruta, alias, true);
+        estructuras::tabla_indexada tabla(s, ruta, alias, true);
         avance("La tabla  " + ruta + " se abrio correctamente " + pc + " % completado", porcentaje);
         if (!tlnoreindexar) {
-          estructuras::reindexar(tabla);
+          tabla.reindexar();
           avance("Indexando tabla  " + ruta + " " + pc + " % completado", porcentaje);
         }
         abierta = true;
       } catch (const xbase::Error& error) {
-        estructuras::cerrar_si_abierta(s, alias);
         switch (error.condition()) {
           case xbase::condition::damaged:
             avance("Reparando tabla " + ruta + "  " + pc + " % completado", porcentaje);
@@ -147,14 +147,13 @@ void dbf::recrear_indice(std::string_view tcruta_tabla, std::string_view tccarpe
   }
 
   const std::string alias_tabla = nuevo_alias();
+  anotar_apertura(ruta, alias_tabla, true);
+  estructuras::tabla_indexada tabla(s, ruta, alias_tabla, true);
   const std::string alias_indices = nuevo_alias();
-  estructuras::cierre cierre_tabla(s, alias_tabla);
   estructuras::cierre cierre_indices(s, alias_indices);
-  xbase::Table& tabla = abrir(ruta, alias_tabla, true);
   xbase::Table& indices = abrir("INDICES", alias_indices, false);
   for (const estructuras::indice_referencia& fila : estructuras::leer_indices(indices)) {
-    if (estructuras::mismo_nombre(fila.tabla, archivo))
-      estructuras::construir_etiqueta(tabla, fila);
+    if (estructuras::mismo_nombre(fila.tabla, archivo)) tabla.construir_etiqueta(fila);
   }
 }
 

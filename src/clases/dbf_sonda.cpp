@@ -1,6 +1,7 @@
 // The in-use probe: can every table of a folder be opened for exclusive use right now?
 #include "clases/dbf.h"
 #include "clases/dbf_comun.h"
+#include "clases/dbf_etiquetas.h"
 #include "host/host.h"
 #include "run_context.h"
 #include "xbase/session.h"
@@ -13,10 +14,9 @@ bool dbf::hay_tablas_abiertas(std::string_view tccarpeta) {
   const std::string listada = carpeta.empty() ? s.default_folder() : carpeta;
   for (const std::string& archivo : estructuras::archivos_dbf(run_.host.files(), listada)) {
     if (estructuras::es_tabla_recursos(archivo)) continue;
-    const std::string alias = nuevo_alias();
-    estructuras::cierre al_salir(s, alias);
     try {
-      abrir(estructuras::carpeta_con_barra(listada) + archivo, alias, true);
+      estructuras::tabla_indexada tabla(s, estructuras::carpeta_con_barra(listada) + archivo,
+                                        nuevo_alias(), true);
     } catch (const std::exception&) {
       return true;
     }
@@ -43,10 +43,8 @@ bool dbf::hay_tablas_abiertas_bkp(std::string_view /*tccarpeta*/) {
         !estructuras::nombre_de_tabla_seguro(nombre)) {
       continue;
     }
-    const std::string alias = nuevo_alias();
-    estructuras::cierre al_salir(s, alias);
     try {
-      abrir(nombre, alias, true);
+      estructuras::tabla_indexada tabla(s, nombre, nuevo_alias(), true);
     } catch (const std::exception&) {
       return true;
     }

@@ -114,12 +114,9 @@ void dbf::crear_tabla(const corrida& c, const std::string& nombre,
                           .decimals = static_cast<int>(fila.decimales)};
     specs.push_back(std::move(spec));
   }
-  xbase::Session& s = sesion();
-  const std::string alias = nuevo_alias();
-  estructuras::cierre al_salir(s, alias);
-  xbase::Table& tabla = s.create_table(ruta, specs, alias);
+  estructuras::tabla_indexada tabla(sesion(), ruta, specs, nuevo_alias());
   for (const indice_referencia& indice : indices) {
-    if (mismo_nombre(indice.tabla, nombre)) estructuras::construir_etiqueta(tabla, indice);
+    if (mismo_nombre(indice.tabla, nombre)) tabla.construir_etiqueta(indice);
   }
 }
 
@@ -152,11 +149,11 @@ void dbf::eliminar_campos() {
     if (filas.empty()) continue;
     const std::string ruta = c.carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
-    estructuras::cierre al_salir(s, alias);
-    xbase::Table& tabla = abrir(ruta, alias, true);
+    anotar_apertura(ruta, alias, true);
+    estructuras::tabla_indexada tabla(s, ruta, alias, true);
 
     std::vector<std::string> sobrantes;
-    for (const xbase::Field& campo : tabla.structure().fields()) {
+    for (const xbase::Field& campo : tabla.tabla().structure().fields()) {
       bool listado = false;
       for (const campo_referencia& fila : filas)
         listado = listado || mismo_nombre(fila.nombre, campo.name);
@@ -166,12 +163,12 @@ void dbf::eliminar_campos() {
 
     // A tag over a column that goes would no longer evaluate: it goes first (the tag phase
     // builds it again when the reference still lists it).
-    for (const estructuras::etiqueta& tag : estructuras::leer_etiquetas(tabla)) {
+    for (const estructuras::etiqueta& tag : tabla.etiquetas()) {
       for (const std::string& campo : sobrantes) {
         if (estructuras::expresion_usa_campo(tag.clave, campo) ||
             estructuras::expresion_usa_campo(tag.filtro, campo)) {
           rastro_.paso("DELETE TAG " + tag.nombre, ruta);
-          estructuras::borrar_etiqueta(tabla, tag.nombre);
+          tabla.borrar_etiqueta(tag.nombre);
           break;
         }
       }
@@ -181,7 +178,7 @@ void dbf::eliminar_campos() {
     rastro_.paso(sentencia, ruta);
     xbase::StructureChange cambio;
     cambio.drop = sobrantes;
-    tabla.alter(cambio);
+    tabla.tabla().alter(cambio);
   }
 }
 
@@ -196,10 +193,11 @@ void dbf::agregar_modificar_campos() {
   for (const std::string& nombre : existentes) {
     const std::vector<campo_referencia> filas = campos_de(campos, nombre);
     if (filas.empty()) continue;
+    const std::string ruta = c.carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
-    estructuras::cierre al_salir(s, alias);
-    xbase::Table& tabla = abrir(c.carpeta_datos + nombre, alias, true);
-    cambiar_campos(tabla, filas);
+    anotar_apertura(ruta, alias, true);
+    estructuras::tabla_indexada tabla(s, ruta, alias, true);
+    cambiar_campos(tabla.tabla(), filas);
   }
 }
 

@@ -87,6 +87,20 @@ class StructureFixture : public testing::Test {
     return out;
   }
 
+  // Names of the files that differ between two snapshots (added and removed ones included).
+  static std::vector<std::string> changed(const std::map<std::string, std::string>& before,
+                                          const std::map<std::string, std::string>& after) {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : before) {
+      const auto it = after.find(name);
+      if (it == after.end() || it->second != bytes) out.push_back(name);
+    }
+    for (const auto& [name, bytes] : after) {
+      if (!before.contains(name)) out.push_back(name);
+    }
+    return out;
+  }
+
   std::string log(const std::string& name) {
     const std::string path = std::string(kProgramFolder) + name;
     return files().file_exists(path) ? files().read_file(path) : std::string();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "clases/structure_fixture.h"
 
 namespace testsupport {
@@ -15,7 +17,12 @@ TestHostOptions with_repair_program(const TempDir& tools) {
   return options;
 }
 
-class StructureRepair : public StructureFixture {
+// The folder of the repair program, made before the host whose settings name it.
+struct RepairTools {
+  TempDir tools_{"velmora-tools"};
+};
+
+class StructureRepair : private RepairTools, public StructureFixture {
  protected:
   StructureRepair() : StructureFixture(with_repair_program(tools_)) {
     ReleaseStructures release;
@@ -76,7 +83,6 @@ class StructureRepair : public StructureFixture {
     return out;
   }
 
-  TempDir tools_{"velmora-tools"};
   std::string good_;
   std::vector<Report> reports_;
 };
@@ -109,15 +115,19 @@ TEST_F(StructureRepair, ATableThatStaysDamagedIsTriedThreeTimesAndFailsTheRepair
   EXPECT_FALSE(repair(true));
 
   const std::string rota = data("ROTA.DBF");
-  std::vector<std::string> tail(messages().end() - 4, messages().end());
+  const std::vector<std::string> all = messages();
+  ASSERT_EQ(all.size(), 7u);
+  const std::vector<std::string> tail(all.end() - 4, all.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"Examinando la tabla  : " + rota + " 100 % completado",
                                             "Reparando tabla " + rota + "  100 % completado",
                                             "Reparando tabla " + rota + "  100 % completado",
                                             "Reparando tabla " + rota + "  100 % completado"}));
+  const std::string ran = calls();
+  EXPECT_EQ(std::count(ran.begin(), ran.end(), '\n'), 3);
   // Without re-indexing, a good table only opens.
   EXPECT_EQ(messages()[1],
             "La tabla  " + data("BUENA.DBF") + " se abrio correctamente 33 % completado");
-  EXPECT_EQ(messages()[2], "Examinando la tabla  : " + data("FALTA.DBF") + " 67 % completado");
+  EXPECT_EQ(all[2], "Examinando la tabla  : " + data("FALTA.DBF") + " 67 % completado");
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(StructureSettings, UpgradeAddsMissingRowsKeepsValuesAndRetiresTheRest) {
   const std::string settled = files().read_file(data("PARAMETROS.DBF"));
   const std::string memo = files().read_file(data("PARAMETROS.FPT"));
   engine().actualizar_parametros(kDataFolder, kDownloadFolder, true);
-  EXPECT_EQ(files().read_file(data("PARAMETROS.DBF")), settled);
-  EXPECT_EQ(files().read_file(data("PARAMETROS.FPT")), memo);
+  EXPECT_TRUE(files().read_file(data("PARAMETROS.DBF")) == settled);
+  EXPECT_TRUE(files().read_file(data("PARAMETROS.FPT")) == memo);
 }
 
 TEST_F(StructureSettings, NewInstallationOnlyAdds) {
@@ -101,7 +101,7 @@ TEST_F(StructureSettings, AMissingReferenceIsShownAndFailsThePhase) {
 
   ASSERT_EQ(message_boxes().size(), 1u);
   EXPECT_EQ(message_boxes()[0].code, 0);
-  EXPECT_EQ(files().read_file(data("PARAMETROS.DBF")), before);
+  EXPECT_TRUE(files().read_file(data("PARAMETROS.DBF")) == before);
   EXPECT_FALSE(run_.session().used("PARAM_EXE"));
   EXPECT_FALSE(run_.session().used("PARAM_VIEJO"));
 }

@@ -26,24 +26,13 @@ class StructureTags : public StructureFixture {
 
   void tag(const std::string& table, indice_referencia tag) {
     tag.tabla = table;
-    xbase::Session& s = run_.session();
-    xbase::OpenOptions options;
-    options.alias = "ETIQUETAR";
-    options.exclusive = true;
-    xbase::Table& t = s.use(data(table), options);
-    ASSERT_TRUE(velmora::estructuras::construir_etiqueta(t, tag));
-    s.close("ETIQUETAR");
+    velmora::estructuras::tabla_indexada t(run_.session(), data(table), "ETIQUETAR", true);
+    ASSERT_TRUE(t.construir_etiqueta(tag));
   }
 
   std::vector<etiqueta> tags_of(const std::string& table) {
-    xbase::Session& s = run_.session();
-    xbase::OpenOptions options;
-    options.alias = "LEER";
-    options.exclusive = false;
-    xbase::Table& t = s.use(data(table), options);
-    std::vector<etiqueta> out = velmora::estructuras::leer_etiquetas(t);
-    s.close("LEER");
-    return out;
+    return velmora::estructuras::tabla_indexada(run_.session(), data(table), "LEER", false)
+        .etiquetas();
   }
 
   static const etiqueta* find(const std::vector<etiqueta>& tags, const std::string& name) {

@@ -93,7 +93,8 @@ TEST_F(StructureUpgrade, KeepsEveryRowThroughWidenedAddedAndRemovedColumnsAndSet
 
   const auto settled = data_files();
   upgrade();
-  EXPECT_EQ(data_files(), settled);
+  EXPECT_EQ(changed(settled, data_files()), std::vector<std::string>{});
+  EXPECT_TRUE(run_.session().aliases().empty());
 }
 
 TEST_F(StructureUpgrade, NewInstallationCreatesEveryListedTableButTheSpecialFiles) {
@@ -143,11 +144,17 @@ TEST_F(StructureUpgrade, UnlistedSpecialAndColumnlessTablesAreLeftAlone) {
   upgrade();
 
   for (const char* table : {"VENTAS.DBF", "FUNCIONES.DBF", "SINCAMPOS.DBF"}) {
-    EXPECT_EQ(data_files().at(table), before.at(table)) << table;
+    EXPECT_TRUE(data_files().at(table) == before.at(table)) << table;
   }
 }
 
 TEST_F(StructureUpgrade, NamesDifferingInCaseOrTrailingBlanksAreTheSameColumn) {
+  ship(sample_release());
+  install_current(sample_release(), "ARTICULOS.DBF");
+  upgrade();
+  upgrade();  // the created tables' columns number themselves from the second run on
+  const auto settled = data_files();
+
   ReleaseStructures release = sample_release();
   for (auto& c : release.columns) {
     if (c.table != "ARTICULOS.DBF") continue;
@@ -155,12 +162,9 @@ TEST_F(StructureUpgrade, NamesDifferingInCaseOrTrailingBlanksAreTheSameColumn) {
     for (char& ch : c.name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   }
   ship(release);
-  install_current(sample_release(), "ARTICULOS.DBF");
-  const std::string before = files().read_file(data("ARTICULOS.DBF"));
-
   upgrade();
 
-  EXPECT_EQ(files().read_file(data("ARTICULOS.DBF")), before);
+  EXPECT_EQ(changed(settled, data_files()), std::vector<std::string>{});
 }
 
 TEST_F(StructureUpgrade, AutoincrementFollowsTheReferenceBothWays) {
@@ -227,7 +231,7 @@ TEST_F(StructureUpgrade, MissingReferenceTablesChangeNoDataTable) {
 
   upgrade();
 
-  EXPECT_EQ(data_files(), before);
+  EXPECT_EQ(changed(before, data_files()), std::vector<std::string>{});
   const std::string errors = log("actualizacion_err.txt");
   EXPECT_EQ(errors.find("FASE 1 DE ACTUALIZAR ESTRUCTURAS - abrir tablas "), 0u);
   for (const char* block : {"FASE 1 DE ACTUALIZAR ESTRUCTURAS - crear tablas ",
