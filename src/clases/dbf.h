@@ -97,7 +97,9 @@ class dbf {
   void crear_tabla(const corrida& c, const std::string& nombre,
                    const std::vector<estructuras::campo_referencia>& campos,
                    const std::vector<estructuras::indice_referencia>& indices);
-  void cambiar_campos(xbase::Table& tabla, const std::vector<estructuras::campo_referencia>& filas);
+  void cambiar_campos(estructuras::tabla_indexada& tabla,
+                      const std::vector<estructuras::campo_referencia>& filas,
+                      const std::vector<estructuras::indice_referencia>& indices);
   void alterar_campo(xbase::Table& tabla, const std::string& campo,
                      const estructuras::campo_referencia& fila);
   void etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string& nombre,

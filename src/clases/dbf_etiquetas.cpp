@@ -6,6 +6,11 @@
 
 namespace velmora::estructuras {
 
+bool coincide(const etiqueta& tag, const indice_referencia& fila) {
+  return recortar(tag.tipo) == fila.tagtype && misma_expresion(tag.clave, fila.key) &&
+         misma_expresion(tag.filtro, fila.filter) && recortar(tag.intercalacion) == fila.collate;
+}
+
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
                                bool exclusiva)
     : sesion_(sesion), alias_(std::move(alias)) {

@@ -24,6 +24,10 @@ struct etiqueta {
   std::string nombre, tipo, clave, filtro, orden, intercalacion;
 };
 
+// Whether a tag is as its INDICES row describes it: type, key, filter and collation, each
+// trimmed; keys and filters compared without regard to letter case outside their literals.
+bool coincide(const etiqueta& tag, const indice_referencia& fila);
+
 class tabla_indexada {
  public:
   // Opens the table under `alias`; Error(114) or Error(12) when its index does not fit it.

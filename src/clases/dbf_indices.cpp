@@ -15,17 +15,6 @@ using estructuras::etiqueta;
 using estructuras::indice_referencia;
 using estructuras::mismo_nombre;
 
-namespace {
-
-bool misma_etiqueta(const etiqueta& tag, const indice_referencia& fila) {
-  return estructuras::recortar(tag.tipo) == fila.tagtype &&
-         estructuras::misma_expresion(tag.clave, fila.key) &&
-         estructuras::misma_expresion(tag.filtro, fila.filter) &&
-         estructuras::recortar(tag.intercalacion) == fila.collate;
-}
-
-}  // namespace
-
 void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
                              std::string_view tccarpeta_descarga_exe, bool tlactualizacion) {
   xbase::Session& s = sesion();
@@ -126,7 +115,7 @@ void dbf::etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string&
       if (mismo_nombre(tag.nombre, fila.tag)) actual = &tag;
     }
     if (actual) {
-      if (misma_etiqueta(*actual, fila)) continue;
+      if (estructuras::coincide(*actual, fila)) continue;
       rastro_.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
       tabla.borrar_etiqueta(actual->nombre);
     }

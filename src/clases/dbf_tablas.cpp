@@ -189,21 +189,31 @@ void dbf::agregar_modificar_campos() {
   if (existentes.empty()) return;
   rastro_.paso("SELECT " + c.alias_campos, c.alias_campos);
   const std::vector<campo_referencia> campos = estructuras::leer_campos(s.table(c.alias_campos));
+  rastro_.paso("SELECT " + c.alias_indices, c.alias_indices);
+  const std::vector<indice_referencia> indices =
+      estructuras::leer_indices(s.table(c.alias_indices));
 
   for (const std::string& nombre : existentes) {
     const std::vector<campo_referencia> filas = campos_de(campos, nombre);
     if (filas.empty()) continue;
+    std::vector<indice_referencia> propios;
+    for (const indice_referencia& fila : indices) {
+      if (mismo_nombre(fila.tabla, nombre)) propios.push_back(fila);
+    }
     const std::string ruta = c.carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
     anotar_apertura(ruta, alias, true);
     estructuras::tabla_indexada tabla(s, ruta, alias, true);
-    cambiar_campos(tabla.tabla(), filas);
+    cambiar_campos(tabla, filas, propios);
   }
 }
 
-void dbf::cambiar_campos(xbase::Table& tabla, const std::vector<campo_referencia>& filas) {
+void dbf::cambiar_campos(estructuras::tabla_indexada& indexada,
+                         const std::vector<campo_referencia>& filas,
+                         const std::vector<indice_referencia>& indices) {
   // Every change of the table in one rewrite; when that fails, one change at a time, so that
   // the failing column is the one reported and the others are still made.
+  xbase::Table& tabla = indexada.tabla();
   xbase::StructureChange lote;
   std::set<std::string> vistos;
   bool repetidos = false;
@@ -226,6 +236,19 @@ void dbf::cambiar_campos(xbase::Table& tabla, const std::vector<campo_referencia
     sentencia += " ALTER COLUMN " + campo.name + " " + tipo_en_texto(spec);
   }
   if (lote.add.empty() && lote.alter.empty()) return;
+
+  // A rewrite rebuilds every tag; the tags that the tag phase drops or builds again anyway go
+  // first, so that they are not rebuilt for nothing.
+  for (const estructuras::etiqueta& tag : indexada.etiquetas()) {
+    bool vigente = false;
+    for (const indice_referencia& fila : indices) {
+      vigente = vigente || (mismo_nombre(fila.tag, tag.nombre) && estructuras::coincide(tag, fila));
+    }
+    if (vigente) continue;
+    rastro_.paso("DELETE TAG " + tag.nombre, tabla.path());
+    indexada.borrar_etiqueta(tag.nombre);
+  }
+
   if (!repetidos) {
     try {
       rastro_.paso(sentencia, tabla.path());

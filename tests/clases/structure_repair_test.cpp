@@ -132,3 +132,79 @@ TEST_F(StructureRepair, ATableThatStaysDamagedIsTriedThreeTimesAndFailsTheRepair
 
 }  // namespace
 }  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+// A table whose compound index no longer matches it: a row added while the index was away.
+class StructureIndexMismatch : public StructureFixture {
+ protected:
+  StructureIndexMismatch() {
+    release_.tables = {"INDICE.DBF"};
+    release_.columns = {{"INDICE.DBF", "NOMBRE", "C", 20, 0, 0}};
+    release_.tags = {{"INDICE.DBF", "NOMBRE", "UPPER(NOMBRE)", "", "SPANISH"}};
+    write_structures(files(), kProgramFolder, release_);
+    write_table(files(), data("INDICE.DBF"), release_.specs_of("INDICE.DBF"),
+                {{{"NOMBRE", Value("uno")}}});
+    {
+      velmora::estructuras::tabla_indexada t(run_.session(), data("INDICE.DBF"), "T", true);
+      velmora::estructuras::indice_referencia tag;
+      tag.tag = "NOMBRE";
+      tag.key = "UPPER(NOMBRE)";
+      tag.collate = "SPANISH";
+      EXPECT_TRUE(t.construir_etiqueta(tag));
+    }
+    const xbase::Environment env;
+    xbase::Table plain =
+        xbase::Table::open(files(), data("INDICE.DBF"), xbase::OpenMode::exclusive, env);
+    plain.append({{"NOMBRE", Value("dos")}});
+    plain.close();
+  }
+
+  bool opens_with_its_tag() {
+    try {
+      velmora::estructuras::tabla_indexada t(run_.session(), data("INDICE.DBF"), "T", true);
+      const auto tags = t.etiquetas();
+      return tags.size() == 1 && tags[0].nombre == "NOMBRE";
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  ReleaseStructures release_;
+};
+
+TEST_F(StructureIndexMismatch, TheRepairReportsError114OnEachTry) {
+  std::vector<std::string> messages;
+  EXPECT_FALSE(engine().reparar_tablas(
+      kDataFolder, [&](const std::string& m, double) { messages.push_back(m); }, false));
+
+  const std::string path = data("INDICE.DBF");
+  const std::string damaged = "Tabla " + path + " esta dañada error 114 100 % completado";
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"Examinando la tabla  : " + path + " 100 % completado",
+                                      damaged, damaged, damaged}));
+}
+
+TEST_F(StructureIndexMismatch, RecreatingTheIndexBuildsTheListedTagsAfresh) {
+  ASSERT_FALSE(opens_with_its_tag());
+
+  engine().recrear_indice(data("INDICE.DBF"), kDataFolder);
+
+  EXPECT_TRUE(opens_with_its_tag());
+  EXPECT_TRUE(run_.session().aliases().empty());
+}
+
+TEST_F(StructureIndexMismatch, ATableThatDoesNotOpenKeepsItsIndex) {
+  const auto before = data_files();
+  const xbase::Environment env;
+  xbase::Table holder =
+      xbase::Table::open(files(), data("INDICE.DBF"), xbase::OpenMode::exclusive, env);
+
+  EXPECT_ANY_THROW(engine().recrear_indice(data("INDICE.DBF"), kDataFolder));
+
+  EXPECT_EQ(changed(before, data_files()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace testsupport
