@@ -137,3 +137,38 @@ TEST_F(StructureTags, ATableThatCannotBeOpenedIsLoggedAndTheOthersAreTagged) {
 
 }  // namespace
 }  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+class StructureNewInstallationTags : public StructureFixture {};
+
+TEST_F(StructureNewInstallationTags, CreatedTablesGetTheirListedTags) {
+  ship(sample_release());
+
+  engine().crear_tablas_nueva_instalacion(kDataFolder, kDownloadFolder, true);
+
+  const auto tags =
+      velmora::estructuras::tabla_indexada(run_.session(), data("CLIENTES.DBF"), "LEER", false)
+          .etiquetas();
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_EQ(tags[0].nombre, "CODIGO");
+  EXPECT_EQ(tags[1].nombre, "NOMBRE");
+  EXPECT_EQ(tags[1].filtro, "ACTIVO");
+  EXPECT_EQ(tags[1].intercalacion, "SPANISH");
+  EXPECT_EQ(tags[1].tipo, "REGULAR");
+  EXPECT_EQ(tags[1].orden, "ASCENDING");
+}
+
+TEST_F(StructureNewInstallationTags, ReindexReportsATableItCouldNotRebuild) {
+  ship(sample_release());
+  engine().crear_tablas_nueva_instalacion(kDataFolder, kDownloadFolder, true);
+  EXPECT_TRUE(engine().reindexar_tablas(kDataFolder));
+
+  files().write_file(data("ROTA.DBF"), "no es una tabla");
+  EXPECT_FALSE(engine().reindexar_tablas(kDataFolder));
+  EXPECT_TRUE(run_.session().aliases().empty());
+}
+
+}  // namespace
+}  // namespace testsupport
