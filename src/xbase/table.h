@@ -78,6 +78,10 @@ class Table {
   // first gives bof() on the first visible row.
   void skip(int rows = 1);
 
+  // Walks the visible rows from the top in the active order, each made current in turn, until
+  // `visit` returns false or the end; the fastest way to read a whole table.
+  void scan(const std::function<bool(const RecordView&)>& visit);
+
   // Walk order: an index tag supplied by the index layer, or null for record order.
   void set_order(std::shared_ptr<RecordOrder> order);
   const std::shared_ptr<RecordOrder>& order() const;
@@ -144,6 +148,9 @@ class Table {
  private:
   struct State;
   explicit Table(std::unique_ptr<State> state);
+  void bind_store();
+  const char* fetch(std::uint32_t recno, bool sequential);
+  void forget_run();
   std::uint32_t step_from(std::uint32_t recno, bool forward);
   bool position_on(std::uint32_t recno, bool forward);
   void at_end();

@@ -87,7 +87,7 @@ TableBuilder::TableBuilder(std::string table_native, std::string memo_native,
     MemoFile::initialize(memo_fd.get());
     memo_.emplace(std::move(memo_fd), name_, false, 0, 0);
   }
-  buffer_.reserve(1 << 20);
+  buffer_.reserve(4 << 20);
 }
 
 TableBuilder::~TableBuilder() {
@@ -117,7 +117,7 @@ void TableBuilder::copy_memo_file(int old_memo_fd) {
 void TableBuilder::add_row(const char* bytes) {
   buffer_.append(bytes, structure_.record_length());
   ++rows_;
-  if (buffer_.size() >= (1u << 20)) write_buffer();
+  if (buffer_.size() >= (4u << 20) - structure_.record_length()) write_buffer();
 }
 
 void TableBuilder::write_buffer() {

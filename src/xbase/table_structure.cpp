@@ -194,18 +194,45 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   std::vector<std::int32_t> numbers(target.size());
   for (std::size_t i = 0; i < target.size(); ++i) numbers[i] = target[i].autoinc_next;
 
+  // Columns whose bytes carry over are copied as runs of bytes; the others go through values.
+  struct Segment {
+    std::uint32_t from, to, length;
+  };
+  std::vector<Segment> segments;
+  std::vector<std::size_t> slow;
+  const bool bits = old.null_flags().has_value() || target.null_flags().has_value();
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const ColumnPlan& plan = plans[i];
+    if (plan.same_bytes) {
+      const Field& f = old[*plan.source];
+      const auto width = static_cast<std::uint32_t>(target[i].width);
+      if (!segments.empty() && segments.back().from + segments.back().length == f.offset &&
+          segments.back().to + segments.back().length == target[i].offset)
+        segments.back().length += width;
+      else
+        segments.push_back({f.offset, target[i].offset, width});
+      if (bits || plan.becomes_autoinc) slow.push_back(i);
+    } else if (plan.source || plan.numbered) {
+      slow.push_back(i);
+    }
+  }
+
   const std::string blank = detail::blank_record(target);
   std::string row = blank;
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
   if (count == 0) detail::fault_point("structure.copy");
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+  std::uint32_t run = 0;
+  const char* from = nullptr;
+  for (std::uint32_t recno = 1; recno <= count; ++recno, --run, from += old.record_length()) {
     if (recno == halfway + 1) detail::fault_point("structure.copy");
-    const char* from = s.store->record(recno, true);
+    if (run == 0) from = s.store->record(recno, true, run);
     if (!keep_deleted && from[0] == '*') continue;
     std::memcpy(row.data(), blank.data(), row.size());
     row[0] = from[0] == '*' ? '*' : ' ';
-    for (std::size_t i = 0; i < target.size(); ++i) {
+    for (const Segment& segment : segments)
+      std::memcpy(row.data() + segment.to, from + segment.from, segment.length);
+    for (std::size_t i : slow) {
       const Field& to = target[i];
       const ColumnPlan& plan = plans[i];
       if (plan.numbered) {
@@ -213,10 +240,8 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
         numbers[i] += to.autoinc_step;
         continue;
       }
-      if (!plan.source) continue;
       const Field& f = old[*plan.source];
       if (plan.same_bytes) {
-        std::memcpy(row.data() + to.offset, from + f.offset, static_cast<std::size_t>(to.width));
         copy_bit(old, f.null_bit, from, target, to.null_bit, row.data());
         copy_bit(old, f.varlength_bit, from, target, to.varlength_bit, row.data());
       } else {
@@ -258,6 +283,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   }
   s.locked.clear();
   s.file_locked = false;
+  bind_store();
   go_top();
   for (const auto& observer : s.observers) observer->rebuilt(*this);
 }
