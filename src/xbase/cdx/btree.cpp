@@ -43,12 +43,11 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
   LeafMeter meter(shape);
   std::size_t start = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i > start && meter.with(sorted[i].key, sorted[i].recno) > page_size) {
-      leaves.emplace_back(start, i - start);
-      start = i;
-      meter.reset();
-    }
-    meter.add(sorted[i].key, sorted[i].recno);
+    if (meter.try_add(sorted[i].key, sorted[i].recno)) continue;
+    leaves.emplace_back(start, i - start);
+    start = i;
+    meter.reset();
+    meter.try_add(sorted[i].key, sorted[i].recno);
   }
   leaves.emplace_back(start, sorted.size() - start);
 

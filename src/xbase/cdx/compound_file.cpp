@@ -156,8 +156,8 @@ std::unique_ptr<CompoundFile> CompoundFile::open(std::unique_ptr<PageStore> stor
 std::vector<TagInfo> CompoundFile::salvage_tags(const PageStore& store) {
   const std::uint64_t size = store.size();
   if (size > 0xFFFFFE00u) throw_corrupt("index file too large");
-  std::unique_ptr<CompoundFile> file(
-      new CompoundFile(std::make_unique<MemoryStore>(store.read(0, static_cast<std::size_t>(size)))));
+  std::unique_ptr<CompoundFile> file(new CompoundFile(
+      std::make_unique<MemoryStore>(store.read(0, static_cast<std::size_t>(size)))));
   file->load(false);
   return file->tags();
 }

@@ -65,35 +65,46 @@ std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trai
 
 LeafMeter::LeafMeter(KeyShape shape) : shape_(shape) {}
 
-std::size_t LeafMeter::with(std::string_view key, std::uint32_t recno) const {
-  const auto bits = detail::entry_bits(std::max(max_recno_, recno), shape_.length);
+LeafMeter::Cost LeafMeter::cost(std::string_view key, std::uint32_t recno) const {
+  const std::uint32_t max_recno = std::max(max_recno_, recno);
+  const auto bits = detail::entry_bits(max_recno, shape_.length);
   const std::size_t trailing = detail::trailing_blanks(key, shape_.blank);
-  std::size_t duplicate = 0;
-  if (count_ > 0) {
-    duplicate = detail::duplicate_bytes(previous_, detail::trailing_blanks(previous_, shape_.blank),
-                                        key, trailing);
-  }
-  return node::leaf_entries + (count_ + 1) * bits.bytes + key_bytes_ +
-         (key.size() - duplicate - trailing);
+  const std::size_t duplicate =
+      count_ == 0 ? 0 : detail::duplicate_bytes(previous_, previous_trailing_, key, trailing);
+  const std::size_t stored = key.size() - duplicate - trailing;
+  return {node::leaf_entries + (count_ + 1) * bits.bytes + key_bytes_ + stored, stored, trailing};
+}
+
+void LeafMeter::take(std::string_view key, std::uint32_t recno, const Cost& cost) {
+  key_bytes_ += cost.stored;
+  max_recno_ = std::max(max_recno_, recno);
+  ++count_;
+  previous_ = key;
+  previous_trailing_ = cost.trailing;
+}
+
+std::size_t LeafMeter::with(std::string_view key, std::uint32_t recno) const {
+  return cost(key, recno).bytes;
 }
 
 void LeafMeter::add(std::string_view key, std::uint32_t recno) {
-  const std::size_t trailing = detail::trailing_blanks(key, shape_.blank);
-  std::size_t duplicate = 0;
-  if (count_ > 0) {
-    duplicate = detail::duplicate_bytes(previous_, detail::trailing_blanks(previous_, shape_.blank),
-                                        key, trailing);
-  }
-  key_bytes_ += key.size() - duplicate - trailing;
-  max_recno_ = std::max(max_recno_, recno);
-  ++count_;
-  previous_.assign(key);
+  const Cost c = cost(key, recno);
+  previous_copy_.assign(key);  // callers of add() may reuse their buffer
+  take(previous_copy_, recno, c);
+}
+
+bool LeafMeter::try_add(std::string_view key, std::uint32_t recno) {
+  const Cost c = cost(key, recno);
+  if (c.bytes > page_size) return false;
+  take(key, recno, c);
+  return true;
 }
 
 void LeafMeter::reset() {
   count_ = key_bytes_ = 0;
   max_recno_ = 0;
-  previous_.clear();
+  previous_ = {};
+  previous_trailing_ = 0;
 }
 
 std::size_t leaf_bytes(const Node& leaf, KeyShape shape) {

@@ -55,14 +55,24 @@ class LeafMeter {
   // Bytes the leaf would need with this key appended.
   std::size_t with(std::string_view key, std::uint32_t recno) const;
   void add(std::string_view key, std::uint32_t recno);
+  // Appends the key when the leaf still fits a page; false (and nothing added) otherwise.
+  bool try_add(std::string_view key, std::uint32_t recno);
   void reset();
 
  private:
+  struct Cost {
+    std::size_t bytes, stored, trailing;
+  };
+  Cost cost(std::string_view key, std::uint32_t recno) const;
+  void take(std::string_view key, std::uint32_t recno, const Cost& cost);
+
   KeyShape shape_;
   std::size_t count_ = 0;
   std::size_t key_bytes_ = 0;
   std::uint32_t max_recno_ = 0;
-  std::string previous_;
+  std::string_view previous_;  // the caller keeps the keys alive while it measures
+  std::string previous_copy_;
+  std::size_t previous_trailing_ = 0;
 };
 
 namespace detail {

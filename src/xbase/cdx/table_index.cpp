@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "host/codepage.h"
 #include "host/files.h"
@@ -43,7 +42,8 @@ namespace {
 std::string cdx_path_of(const Table& table) {
   const std::string& path = table.path();
   const std::string ext = host::winpath::extension(path);
-  return path.substr(0, path.size() - ext.size()) + ".cdx";
+  const std::size_t cut = ext.empty() ? path.size() : path.size() - ext.size() - 1;
+  return path.substr(0, cut) + ".cdx";
 }
 
 // The key type and length that an expression's result gives a tag.
@@ -55,9 +55,15 @@ void shape_from(const Expression& key, TagInfo& info) {
       info.key_type = KeyType::text;
       info.key_length = static_cast<std::uint16_t>(key.width());
       return;
-    case Expression::Type::number: info.key_type = KeyType::number; break;
-    case Expression::Type::date: info.key_type = KeyType::date; break;
-    case Expression::Type::datetime: info.key_type = KeyType::datetime; break;
+    case Expression::Type::number:
+      info.key_type = KeyType::number;
+      break;
+    case Expression::Type::date:
+      info.key_type = KeyType::date;
+      break;
+    case Expression::Type::datetime:
+      info.key_type = KeyType::datetime;
+      break;
     case Expression::Type::logical:
       info.key_type = KeyType::logical;
       info.key_length = 1;
@@ -68,13 +74,47 @@ void shape_from(const Expression& key, TagInfo& info) {
 
 std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
   switch (info.key_type) {
-    case KeyType::text: return cdx::text_key(d.text, info.key_length, info.collation);
-    case KeyType::number: return cdx::number_key(d.number);
-    case KeyType::date: return cdx::date_key(d.date);
-    case KeyType::datetime: return cdx::datetime_key(d.datetime);
-    case KeyType::logical: return cdx::logical_key(d.logical);
+    case KeyType::text:
+      return cdx::text_key(d.text, info.key_length, info.collation);
+    case KeyType::number:
+      return cdx::number_key(d.number);
+    case KeyType::date:
+      return cdx::date_key(d.date);
+    case KeyType::datetime:
+      return cdx::datetime_key(d.datetime);
+    case KeyType::logical:
+      return cdx::logical_key(d.logical);
   }
   return {};
+}
+
+// Positions of fixed-length keys in (key, position) order. Sorting on the first eight bytes
+// as one integer keeps most comparisons off the key bytes.
+std::vector<std::uint32_t> sorted_order(const char* keys, std::size_t length, std::size_t count) {
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t at;
+  };
+  std::vector<Item> items(count);
+  const std::size_t head = std::min<std::size_t>(length, 8);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t v = 0;
+    const auto* k = reinterpret_cast<const unsigned char*>(keys + i * length);
+    for (std::size_t b = 0; b < 8; ++b) v = (v << 8) | (b < head ? k[b] : 0);
+    items[i] = {v, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (length > 8) {
+      const int c = std::memcmp(keys + std::size_t{a.at} * length + 8,
+                                keys + std::size_t{b.at} * length + 8, length - 8);
+      if (c != 0) return c < 0;
+    }
+    return a.at < b.at;
+  });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
+  return order;
 }
 
 }  // namespace
@@ -117,9 +157,8 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
 void TableIndex::compile_tags(const Table& table) {
   tags_.clear();
   for (const TagInfo& info : file_->tags()) {
-    auto tag = std::make_unique<Tag>(Tag{info, Expression::compile(info.key, table.structure(),
-                                                                   table.environment()),
-                                         std::nullopt});
+    auto tag = std::make_unique<Tag>(Tag{
+        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt});
     if (!info.filter.empty())
       tag->filter = Expression::compile(info.filter, table.structure(), table.environment());
     TagInfo expected = info;
@@ -209,17 +248,13 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
     keys += *key;
     recnos.push_back(r);
   }
-  std::vector<std::uint32_t> order(recnos.size());
-  std::iota(order.begin(), order.end(), 0u);
   const char* base = keys.data();
-  std::stable_sort(order.begin(), order.end(), [base, length](std::uint32_t a, std::uint32_t b) {
-    return std::memcmp(base + a * length, base + b * length, length) < 0;
-  });
+  const std::vector<std::uint32_t> order = sorted_order(base, length, recnos.size());
 
   std::vector<cdx::Entry> entries;
   entries.reserve(order.size());
   for (const std::uint32_t i : order) {
-    const std::string_view key(base + static_cast<std::size_t>(i) * length, length);
+    const std::string_view key(base + std::size_t{i} * length, length);
     if (!entries.empty() && entries.back().key == key) {
       if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
       if (info.type == cdx::TagType::unique) continue;  // the first record keeps the key
@@ -259,8 +294,7 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
   const auto collation = cdx::parse_collation(spec.collation.empty() ? "MACHINE" : spec.collation);
-  if (!collation)
-    throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
+  if (!collation) throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
   wanted.name = *name;
   wanted.key = spec.key;
   wanted.filter = spec.filter;
@@ -362,33 +396,47 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   std::string probe;
   switch (info.key_type) {
     case KeyType::text: {
-      if (value.kind() != ValueKind::text) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::text)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = host::cp1252::from_utf8(value.text());
       if (probe.size() > info.key_length) probe.resize(info.key_length);
       if (env.exact) probe.resize(info.key_length, ' ');
       cdx::collate(probe, info.collation);
       break;
     }
-    case KeyType::number: probe = cdx::number_key(value.as_decimal()); break;
+    case KeyType::number:
+      probe = cdx::number_key(value.as_decimal());
+      break;
     case KeyType::date:
-      if (value.kind() != ValueKind::date) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::date)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = cdx::date_key(value.date());
       break;
     case KeyType::datetime:
-      if (value.kind() != ValueKind::datetime) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::datetime)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = cdx::datetime_key(value.datetime());
       break;
     case KeyType::logical:
-      if (value.kind() != ValueKind::logical) throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      if (value.kind() != ValueKind::logical)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
       probe = cdx::logical_key(value.logical());
       break;
   }
 
   cdx::BTree& tree = file_->tree(info.name);
   const bool descending = order->descending();
-  const auto matches = [&](cdx::Position at) { return tree.key(at).substr(0, probe.size()) == probe; };
-  const auto visible = [&](cdx::Position at) { return table.visible(table.read(tree.recno(at))); };
-  const auto step = [&](cdx::Position at) { return descending ? tree.previous(at) : tree.next(at); };
+  const auto matches = [&](cdx::Position at) {
+    return tree.key(at).substr(0, probe.size()) == probe;
+  };
+  // Makes the row current and tells whether the walk shows it.
+  const auto visit = [&](cdx::Position at) {
+    table.go_to(tree.recno(at));
+    return table.visible(table.view());
+  };
+  const auto step = [&](cdx::Position at) {
+    return descending ? tree.previous(at) : tree.next(at);
+  };
 
   cdx::Position at;
   if (descending) {
@@ -399,20 +447,19 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
     at = tree.lower_bound(probe);
   }
   bool found = false;
+  bool shown = false;
   while (at.valid() && matches(at)) {
-    if (visible(at)) {
-      found = true;
+    if (visit(at)) {
+      found = shown = true;
       break;
     }
     at = step(at);
   }
   if (!found && near) {
-    while (at.valid() && !visible(at)) at = step(at);
+    while (at.valid() && !(shown = visit(at))) at = step(at);
   }
-  if (found || (near && at.valid())) {
-    const std::uint32_t recno = tree.recno(at);
-    table.go_to(recno);
-    order->stand_at(at, recno);
+  if (found || (near && shown)) {
+    order->stand_at(at, tree.recno(at));
     table.set_found(found);
     return found ? SeekResult::found : SeekResult::near;
   }
@@ -422,7 +469,8 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   return SeekResult::not_found;
 }
 
-void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key, std::uint32_t recno) {
+void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key,
+                            std::uint32_t recno) {
   cdx::BTree& tree = file_->tree(t.info.name);
   if (t.info.type == cdx::TagType::unique) {
     // Only the lowest record of a key is kept.
@@ -437,7 +485,8 @@ void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key, 
   tree.insert(key, recno);
 }
 
-void TableIndex::erase_key(const Table& table, Tag& t, const std::string& key, std::uint32_t recno) {
+void TableIndex::erase_key(const Table& table, Tag& t, const std::string& key,
+                           std::uint32_t recno) {
   cdx::BTree& tree = file_->tree(t.info.name);
   if (!tree.erase(key, recno) || t.info.type != cdx::TagType::unique) return;
   // The key passes to the lowest other record that has it.
@@ -509,7 +558,8 @@ void TableIndex::save() {
 }
 
 void TableIndex::refresh(const Table& table) {
-  if (!file_ || !file_->refresh()) return;
+  // Nobody else writes the file of a cursor or of a table opened exclusively.
+  if (!file_ || table.is_cursor() || table.exclusive() || !file_->refresh()) return;
   // Another open changed the file: its tags may be others now.
   compile_tags(table);
   ++version_;

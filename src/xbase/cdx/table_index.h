@@ -46,10 +46,10 @@ enum class OnMismatch {
 
 // Condition numbers of the index layer besides 12 and 114.
 namespace index_condition {
-inline constexpr int no_order = 26;              // Table has no index order set.
-inline constexpr int invalid_key_length = 112;   // Invalid key length.
-inline constexpr int tag_not_found = 1683;       // Index tag is not found.
-inline constexpr int not_unique = 1884;          // Uniqueness of index is violated.
+inline constexpr int no_order = 26;             // Table has no index order set.
+inline constexpr int invalid_key_length = 112;  // Invalid key length.
+inline constexpr int tag_not_found = 1683;      // Index tag is not found.
+inline constexpr int not_unique = 1884;         // Uniqueness of index is violated.
 }  // namespace index_condition
 
 class TagOrder;

@@ -63,7 +63,11 @@ std::uint32_t TagOrder::step(std::uint32_t recno, bool forward) {
   return stand(forward ? t.next(at) : t.previous(at));
 }
 
-std::uint32_t TagOrder::next(std::uint32_t recno) { return step(recno, !descending_); }
-std::uint32_t TagOrder::previous(std::uint32_t recno) { return step(recno, descending_); }
+std::uint32_t TagOrder::next(std::uint32_t recno) {
+  return step(recno, !descending_);
+}
+std::uint32_t TagOrder::previous(std::uint32_t recno) {
+  return step(recno, descending_);
+}
 
 }  // namespace xbase

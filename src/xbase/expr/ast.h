@@ -11,21 +11,36 @@ namespace xbase::expr {
 struct Function;
 
 enum class Op {
-  add, subtract, multiply, divide, modulo, power,
-  equal, identical, not_equal, less, less_equal, greater, greater_equal, contained,
-  and_, or_, not_, negate
+  add,
+  subtract,
+  multiply,
+  divide,
+  modulo,
+  power,
+  equal,
+  identical,
+  not_equal,
+  less,
+  less_equal,
+  greater,
+  greater_equal,
+  contained,
+  and_,
+  or_,
+  not_,
+  negate
 };
 
 struct Node {
   enum class Kind { literal, field, call, unary, binary };
   Kind kind = Kind::literal;
   Op op = Op::add;
-  Datum value;                       // literals
-  std::size_t field = 0;             // fields: index in the structure
+  Datum value;            // literals
+  std::size_t field = 0;  // fields: index in the structure
   const Function* function = nullptr;
-  std::vector<Node> args;            // operands or arguments
+  std::vector<Node> args;  // operands or arguments
   Type type = Type::logical;
-  int width = 0;                     // texts: characters
+  int width = 0;  // texts: characters
 };
 
 }  // namespace xbase::expr

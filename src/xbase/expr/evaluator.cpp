@@ -14,11 +14,16 @@ namespace {
 
 Datum blank_of(const Field& field, Type type) {
   switch (type) {
-    case Type::text: return Datum::of_text(std::string(static_cast<std::size_t>(field.width), ' '));
-    case Type::number: return Datum::of_number(Decimal{});
-    case Type::date: return Datum::of_date(Date{});
-    case Type::datetime: return Datum::of_datetime(DateTime{});
-    case Type::logical: return Datum::of_logical(false);
+    case Type::text:
+      return Datum::of_text(std::string(static_cast<std::size_t>(field.width), ' '));
+    case Type::number:
+      return Datum::of_number(Decimal{});
+    case Type::date:
+      return Datum::of_date(Date{});
+    case Type::datetime:
+      return Datum::of_datetime(DateTime{});
+    case Type::logical:
+      return Datum::of_logical(false);
   }
   return {};
 }
@@ -28,7 +33,8 @@ Datum read_field(const Node& node, const Context& context) {
   const Field& field = row.structure()[node.field];
   if (!row.has_record() || row.is_null(node.field)) return blank_of(field, node.type);
   switch (field.type) {
-    case FieldType::character: return Datum::of_text(std::string(row.raw(node.field)));
+    case FieldType::character:
+      return Datum::of_text(std::string(row.raw(node.field)));
     case FieldType::varchar:
     case FieldType::memo: {
       const Value v = row.get(node.field);
@@ -63,14 +69,18 @@ Datum read_field(const Node& node, const Context& context) {
 
 int compare(const Datum& a, const Datum& b) {
   switch (a.type) {
-    case Type::text: return text_compare(a.text, b.text);
+    case Type::text:
+      return text_compare(a.text, b.text);
     case Type::number: {
       const auto order = a.number <=> b.number;
       return order < 0 ? -1 : order > 0 ? 1 : 0;
     }
-    case Type::date: return a.date < b.date ? -1 : a.date > b.date ? 1 : 0;
-    case Type::datetime: return a.datetime < b.datetime ? -1 : a.datetime > b.datetime ? 1 : 0;
-    case Type::logical: return static_cast<int>(a.logical) - static_cast<int>(b.logical);
+    case Type::date:
+      return a.date < b.date ? -1 : a.date > b.date ? 1 : 0;
+    case Type::datetime:
+      return a.datetime < b.datetime ? -1 : a.datetime > b.datetime ? 1 : 0;
+    case Type::logical:
+      return static_cast<int>(a.logical) - static_cast<int>(b.logical);
   }
   return 0;
 }
@@ -80,11 +90,14 @@ bool equal(const Datum& a, const Datum& b, TextMatch match) {
   return compare(a, b) == 0;
 }
 
-Decimal whole(const Decimal& days) { return days.rounded(0); }
+Decimal whole(const Decimal& days) {
+  return days.rounded(0);
+}
 
 std::int32_t day_count(const Decimal& days) {
   const auto n = whole(days).to_int64();
-  if (!n || *n > 3'000'000 || *n < -3'000'000) throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
+  if (!n || *n > 3'000'000 || *n < -3'000'000)
+    throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
   return static_cast<std::int32_t>(*n);
 }
 
@@ -110,8 +123,9 @@ Datum shift(const Datum& when, const Decimal& amount, int sign) {
 
 Decimal difference(const Datum& a, const Datum& b) {
   if (a.type == Type::date) return Decimal(std::int64_t{a.date.julian()} - b.date.julian());
-  const std::int64_t ms = (std::int64_t{a.datetime.date.julian()} - b.datetime.date.julian()) * 86'400'000 +
-                          a.datetime.millisecond - b.datetime.millisecond;
+  const std::int64_t ms =
+      (std::int64_t{a.datetime.date.julian()} - b.datetime.date.julian()) * 86'400'000 +
+      a.datetime.millisecond - b.datetime.millisecond;
   return *Decimal::divide(Decimal(ms), Decimal(1000), 3);
 }
 
@@ -122,7 +136,8 @@ Datum arithmetic(Op op, Datum a, Datum b, const Context& context) {
         a.text += b.text;
         return a;
       }
-      if (a.type == Type::number && b.type == Type::number) return Datum::of_number(a.number + b.number);
+      if (a.type == Type::number && b.type == Type::number)
+        return Datum::of_number(a.number + b.number);
       if (a.type == Type::number) return shift(b, a.number, 1);
       return shift(a, b.number, 1);
     case Op::subtract:
@@ -138,7 +153,8 @@ Datum arithmetic(Op op, Datum a, Datum b, const Context& context) {
       if (a.type == Type::number) return Datum::of_number(a.number - b.number);
       if (b.type == Type::number) return shift(a, b.number, -1);
       return Datum::of_number(difference(a, b));
-    case Op::multiply: return Datum::of_number(a.number * b.number);
+    case Op::multiply:
+      return Datum::of_number(a.number * b.number);
     case Op::divide: {
       const int places = std::max({context.env.decimals, a.number.scale(), b.number.scale()});
       auto q = Decimal::divide(a.number, b.number, std::min(places + 2, Decimal::max_scale));
@@ -156,10 +172,13 @@ Datum arithmetic(Op op, Datum a, Datum b, const Context& context) {
     }
     case Op::power: {
       const double v = std::pow(a.number.to_double(), b.number.to_double());
-      if (!std::isfinite(v)) throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
-      return Datum::of_number(Decimal::from_double(v, std::max(context.env.decimals, a.number.scale())));
+      if (!std::isfinite(v))
+        throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
+      return Datum::of_number(
+          Decimal::from_double(v, std::max(context.env.decimals, a.number.scale())));
     }
-    default: break;
+    default:
+      break;
   }
   return {};
 }
@@ -168,8 +187,10 @@ Datum arithmetic(Op op, Datum a, Datum b, const Context& context) {
 
 Datum evaluate(const Node& node, const Context& context) {
   switch (node.kind) {
-    case Node::Kind::literal: return node.value;
-    case Node::Kind::field: return read_field(node, context);
+    case Node::Kind::literal:
+      return node.value;
+    case Node::Kind::field:
+      return read_field(node, context);
     case Node::Kind::unary: {
       Datum operand = evaluate(node.args[0], context);
       if (node.op == Op::not_) return Datum::of_logical(!operand.logical);
@@ -186,7 +207,8 @@ Datum evaluate(const Node& node, const Context& context) {
       for (const Node& arg : node.args) args.push_back(evaluate(arg, context));
       return node.function->eval(args, context);
     }
-    case Node::Kind::binary: break;
+    case Node::Kind::binary:
+      break;
   }
   if (node.op == Op::and_) {
     if (!evaluate(node.args[0], context).logical) return Datum::of_logical(false);
@@ -199,15 +221,24 @@ Datum evaluate(const Node& node, const Context& context) {
   Datum a = evaluate(node.args[0], context);
   Datum b = evaluate(node.args[1], context);
   switch (node.op) {
-    case Op::equal: return Datum::of_logical(equal(a, b, text_match(context.env.exact)));
-    case Op::identical: return Datum::of_logical(equal(a, b, TextMatch::identical));
-    case Op::not_equal: return Datum::of_logical(!equal(a, b, text_match(context.env.exact)));
-    case Op::less: return Datum::of_logical(compare(a, b) < 0);
-    case Op::less_equal: return Datum::of_logical(compare(a, b) <= 0);
-    case Op::greater: return Datum::of_logical(compare(a, b) > 0);
-    case Op::greater_equal: return Datum::of_logical(compare(a, b) >= 0);
-    case Op::contained: return Datum::of_logical(b.text.find(a.text) != std::string::npos);
-    default: return arithmetic(node.op, std::move(a), std::move(b), context);
+    case Op::equal:
+      return Datum::of_logical(equal(a, b, text_match(context.env.exact)));
+    case Op::identical:
+      return Datum::of_logical(equal(a, b, TextMatch::identical));
+    case Op::not_equal:
+      return Datum::of_logical(!equal(a, b, text_match(context.env.exact)));
+    case Op::less:
+      return Datum::of_logical(compare(a, b) < 0);
+    case Op::less_equal:
+      return Datum::of_logical(compare(a, b) <= 0);
+    case Op::greater:
+      return Datum::of_logical(compare(a, b) > 0);
+    case Op::greater_equal:
+      return Datum::of_logical(compare(a, b) >= 0);
+    case Op::contained:
+      return Datum::of_logical(b.text.find(a.text) != std::string::npos);
+    default:
+      return arithmetic(node.op, std::move(a), std::move(b), context);
   }
 }
 

@@ -10,11 +10,16 @@ namespace xbase {
 
 std::string_view expr::type_name(Type type) {
   switch (type) {
-    case Type::text: return "C";
-    case Type::number: return "N";
-    case Type::date: return "D";
-    case Type::datetime: return "T";
-    case Type::logical: return "L";
+    case Type::text:
+      return "C";
+    case Type::number:
+      return "N";
+    case Type::date:
+      return "D";
+    case Type::datetime:
+      return "T";
+    case Type::logical:
+      return "L";
   }
   return "U";
 }
@@ -46,8 +51,12 @@ std::optional<std::size_t> Expression::plain_field() const {
   return root_->field;
 }
 
-Expression::Type Expression::type() const { return root_->type; }
-int Expression::width() const { return root_->width; }
+Expression::Type Expression::type() const {
+  return root_->type;
+}
+int Expression::width() const {
+  return root_->width;
+}
 
 expr::Datum Expression::evaluate_datum(const RecordView& row, const Environment& env) const {
   return expr::evaluate(*root_, expr::Context{row, env});
@@ -56,17 +65,23 @@ expr::Datum Expression::evaluate_datum(const RecordView& row, const Environment&
 Value Expression::evaluate(const RecordView& row, const Environment& env) const {
   expr::Datum d = evaluate_datum(row, env);
   switch (d.type) {
-    case Type::text: return Value(host::cp1252::to_utf8(d.text));
-    case Type::number: return Value(d.number);
-    case Type::date: return Value(d.date);
-    case Type::datetime: return Value(d.datetime);
-    case Type::logical: return Value(d.logical);
+    case Type::text:
+      return Value(host::cp1252::to_utf8(d.text));
+    case Type::number:
+      return Value(d.number);
+    case Type::date:
+      return Value(d.date);
+    case Type::datetime:
+      return Value(d.datetime);
+    case Type::logical:
+      return Value(d.logical);
   }
   return Value();
 }
 
 bool Expression::test(const RecordView& row, const Environment& env) const {
-  if (type() != Type::logical) throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
+  if (type() != Type::logical)
+    throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
   return evaluate_datum(row, env).logical;
 }
 

@@ -9,7 +9,9 @@
 
 namespace xbase::expr {
 
-void throw_type_mismatch() { throw Error(condition::data_type_mismatch, "Operator/operand type mismatch."); }
+void throw_type_mismatch() {
+  throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
+}
 
 void throw_invalid_argument() {
   throw Error(invalid_argument, "Function argument value, type, or count is invalid.");
@@ -39,7 +41,9 @@ int count(const Datum& d) {
   return static_cast<int>(std::clamp<std::int64_t>(*whole, -1, 0xFFFFF));
 }
 
-Date date_of(const Datum& d) { return d.type == Type::datetime ? d.datetime.date : d.date; }
+Date date_of(const Datum& d) {
+  return d.type == Type::datetime ? d.datetime.date : d.date;
+}
 
 // --- checks ------------------------------------------------------------------------------
 
@@ -110,7 +114,8 @@ void check_ttoc(Node& call, const Environment& env) {
   need_date_like(call.args[0]);
   if (call.args.size() == 2) need(call.args[1], Type::number);
   call.type = Type::text;
-  call.width = call.args.size() == 2 ? 14 : static_cast<int>(format_datetime(DateTime{}, env).size());
+  call.width =
+      call.args.size() == 2 ? 14 : static_cast<int>(format_datetime(DateTime{}, env).size());
 }
 
 void check_iif(Node& call, const Environment&) {
@@ -120,9 +125,15 @@ void check_iif(Node& call, const Environment&) {
   call.width = std::max(call.args[1].width, call.args[2].width);
 }
 
-void logical_of_anything(Node& call, const Environment&) { call.type = Type::logical; }
-void logical_of_nothing(Node& call, const Environment&) { call.type = Type::logical; }
-void number_of_nothing(Node& call, const Environment&) { call.type = Type::number; }
+void logical_of_anything(Node& call, const Environment&) {
+  call.type = Type::logical;
+}
+void logical_of_nothing(Node& call, const Environment&) {
+  call.type = Type::logical;
+}
+void number_of_nothing(Node& call, const Environment&) {
+  call.type = Type::number;
+}
 
 // --- evaluation --------------------------------------------------------------------------
 
@@ -149,7 +160,8 @@ Datum eval_left(std::vector<Datum>& a, const Context&) {
   return Datum::of_text(a[0].text.substr(0, static_cast<std::size_t>(n)));
 }
 Datum eval_right(std::vector<Datum>& a, const Context&) {
-  const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, count(a[1]))), a[0].text.size());
+  const auto n =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(0, count(a[1]))), a[0].text.size());
   return Datum::of_text(a[0].text.substr(a[0].text.size() - n));
 }
 Datum eval_substr(std::vector<Datum>& a, const Context&) {
@@ -162,11 +174,16 @@ Datum eval_substr(std::vector<Datum>& a, const Context&) {
 
 std::string as_text(const Datum& d, const Context& context) {
   switch (d.type) {
-    case Type::text: return d.text;
-    case Type::number: return d.number.to_string();
-    case Type::date: return format_date(d.date, context.env);
-    case Type::datetime: return format_datetime(d.datetime, context.env);
-    case Type::logical: return d.logical ? ".T." : ".F.";
+    case Type::text:
+      return d.text;
+    case Type::number:
+      return d.number.to_string();
+    case Type::date:
+      return format_date(d.date, context.env);
+    case Type::datetime:
+      return format_datetime(d.datetime, context.env);
+    case Type::logical:
+      return d.logical ? ".T." : ".F.";
   }
   return {};
 }
@@ -179,8 +196,12 @@ Datum pad(std::vector<Datum>& a, const Context& context, bool left) {
   const std::string padding(n - text.size(), fill);
   return Datum::of_text(left ? padding + text : text + padding);
 }
-Datum eval_padl(std::vector<Datum>& a, const Context& c) { return pad(a, c, true); }
-Datum eval_padr(std::vector<Datum>& a, const Context& c) { return pad(a, c, false); }
+Datum eval_padl(std::vector<Datum>& a, const Context& c) {
+  return pad(a, c, true);
+}
+Datum eval_padr(std::vector<Datum>& a, const Context& c) {
+  return pad(a, c, false);
+}
 
 Datum eval_str(std::vector<Datum>& a, const Context&) {
   const int width = a.size() > 1 ? count(a[1]) : 10;
@@ -206,7 +227,9 @@ Datum eval_val(std::vector<Datum>& a, const Context&) {
   return Datum::of_number(parsed.value_or(Decimal{}));
 }
 
-Datum eval_dtos(std::vector<Datum>& a, const Context&) { return Datum::of_text(date_of(a[0]).dtos()); }
+Datum eval_dtos(std::vector<Datum>& a, const Context&) {
+  return Datum::of_text(date_of(a[0]).dtos());
+}
 
 Datum eval_dtoc(std::vector<Datum>& a, const Context& context) {
   if (a.size() == 2) return Datum::of_text(date_of(a[0]).dtos());
@@ -227,11 +250,16 @@ Datum eval_ttoc(std::vector<Datum>& a, const Context& context) {
 Datum eval_empty(std::vector<Datum>& a, const Context&) {
   const Datum& d = a[0];
   switch (d.type) {
-    case Type::text: return Datum::of_logical(trim_right(d.text).empty());
-    case Type::number: return Datum::of_logical(d.number.is_zero());
-    case Type::date: return Datum::of_logical(d.date.empty());
-    case Type::datetime: return Datum::of_logical(d.datetime.empty());
-    case Type::logical: return Datum::of_logical(!d.logical);
+    case Type::text:
+      return Datum::of_logical(trim_right(d.text).empty());
+    case Type::number:
+      return Datum::of_logical(d.number.is_zero());
+    case Type::date:
+      return Datum::of_logical(d.date.empty());
+    case Type::datetime:
+      return Datum::of_logical(d.datetime.empty());
+    case Type::logical:
+      return Datum::of_logical(!d.logical);
   }
   return Datum::of_logical(true);
 }
@@ -245,7 +273,9 @@ Datum eval_recno(std::vector<Datum>&, const Context& context) {
 }
 
 // IIF is evaluated by the evaluator itself, which takes only the branch it needs.
-Datum eval_none(std::vector<Datum>&, const Context&) { return {}; }
+Datum eval_none(std::vector<Datum>&, const Context&) {
+  return {};
+}
 
 constexpr std::array functions{
     Function{"ALLTRIM", 1, 1, text_same_width, eval_alltrim},

@@ -31,8 +31,8 @@ std::size_t dotted_word(std::string_view rest, Token& token) {
   static constexpr struct {
     std::string_view word;
     Token token;
-  } words[] = {{".AND.", Token::and_}, {".OR.", Token::or_},    {".NOT.", Token::not_},
-               {".T.", Token::true_},  {".F.", Token::false_},  {".Y.", Token::true_},
+  } words[] = {{".AND.", Token::and_}, {".OR.", Token::or_},   {".NOT.", Token::not_},
+               {".T.", Token::true_},  {".F.", Token::false_}, {".Y.", Token::true_},
                {".N.", Token::false_}};
   for (const auto& w : words) {
     if (rest.size() >= w.word.size() && upper(rest.substr(0, w.word.size())) == w.word) {
@@ -98,30 +98,81 @@ std::vector<Lexeme> tokenize(std::string_view source) {
       continue;
     }
     const auto two = rest.substr(0, 2);
-    if (two == "==") { add(Token::identical, 2); continue; }
-    if (two == "<>" || two == "!=") { add(Token::not_equal, 2); continue; }
-    if (two == "<=") { add(Token::less_equal, 2); continue; }
-    if (two == ">=") { add(Token::greater_equal, 2); continue; }
-    if (two == "**") { add(Token::power, 2); continue; }
-    if (two == "->") { add(Token::arrow, 2); continue; }
+    if (two == "==") {
+      add(Token::identical, 2);
+      continue;
+    }
+    if (two == "<>" || two == "!=") {
+      add(Token::not_equal, 2);
+      continue;
+    }
+    if (two == "<=") {
+      add(Token::less_equal, 2);
+      continue;
+    }
+    if (two == ">=") {
+      add(Token::greater_equal, 2);
+      continue;
+    }
+    if (two == "**") {
+      add(Token::power, 2);
+      continue;
+    }
+    if (two == "->") {
+      add(Token::arrow, 2);
+      continue;
+    }
     switch (c) {
-      case '(': add(Token::lparen, 1); continue;
-      case ')': add(Token::rparen, 1); continue;
-      case ',': add(Token::comma, 1); continue;
-      case '+': add(Token::plus, 1); continue;
-      case '-': add(Token::minus, 1); continue;
-      case '*': add(Token::star, 1); continue;
-      case '/': add(Token::slash, 1); continue;
-      case '%': add(Token::percent, 1); continue;
-      case '^': add(Token::power, 1); continue;
-      case '=': add(Token::equal, 1); continue;
-      case '#': add(Token::not_equal, 1); continue;
-      case '<': add(Token::less, 1); continue;
-      case '>': add(Token::greater, 1); continue;
-      case '$': add(Token::contained, 1); continue;
-      case '!': add(Token::not_, 1); continue;
-      case '.': add(Token::dot, 1); continue;
-      default: throw_syntax(source);
+      case '(':
+        add(Token::lparen, 1);
+        continue;
+      case ')':
+        add(Token::rparen, 1);
+        continue;
+      case ',':
+        add(Token::comma, 1);
+        continue;
+      case '+':
+        add(Token::plus, 1);
+        continue;
+      case '-':
+        add(Token::minus, 1);
+        continue;
+      case '*':
+        add(Token::star, 1);
+        continue;
+      case '/':
+        add(Token::slash, 1);
+        continue;
+      case '%':
+        add(Token::percent, 1);
+        continue;
+      case '^':
+        add(Token::power, 1);
+        continue;
+      case '=':
+        add(Token::equal, 1);
+        continue;
+      case '#':
+        add(Token::not_equal, 1);
+        continue;
+      case '<':
+        add(Token::less, 1);
+        continue;
+      case '>':
+        add(Token::greater, 1);
+        continue;
+      case '$':
+        add(Token::contained, 1);
+        continue;
+      case '!':
+        add(Token::not_, 1);
+        continue;
+      case '.':
+        add(Token::dot, 1);
+        continue;
+      default:
+        throw_syntax(source);
     }
   }
   out.push_back({Token::end, {}, source.size()});

@@ -7,10 +7,35 @@
 namespace xbase::expr {
 
 enum class Token {
-  end, name, number, text, date, lparen, rparen, comma,
-  plus, minus, star, slash, percent, power,
-  equal, identical, not_equal, less, less_equal, greater, greater_equal, contained,
-  and_, or_, not_, true_, false_, arrow, dot
+  end,
+  name,
+  number,
+  text,
+  date,
+  lparen,
+  rparen,
+  comma,
+  plus,
+  minus,
+  star,
+  slash,
+  percent,
+  power,
+  equal,
+  identical,
+  not_equal,
+  less,
+  less_equal,
+  greater,
+  greater_equal,
+  contained,
+  and_,
+  or_,
+  not_,
+  true_,
+  false_,
+  arrow,
+  dot
 };
 
 struct Lexeme {

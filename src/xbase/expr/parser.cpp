@@ -26,10 +26,14 @@ Type field_type(FieldType type) {
     case FieldType::currency:
     case FieldType::double_:
       return Type::number;
-    case FieldType::date: return Type::date;
-    case FieldType::datetime: return Type::datetime;
-    case FieldType::logical: return Type::logical;
-    default: return Type::text;
+    case FieldType::date:
+      return Type::date;
+    case FieldType::datetime:
+      return Type::datetime;
+    case FieldType::logical:
+      return Type::logical;
+    default:
+      return Type::text;
   }
 }
 
@@ -41,17 +45,26 @@ Node binary(Op op, Node left, Node right) {
   const auto both = [&](Type t) { return l == t && r == t; };
   switch (op) {
     case Op::add:
-      if (both(Type::text)) n.type = Type::text, n.width = left.width + right.width;
-      else if (both(Type::number)) n.type = Type::number;
-      else if ((l == Type::date || l == Type::datetime) && r == Type::number) n.type = l;
-      else if (l == Type::number && (r == Type::date || r == Type::datetime)) n.type = r;
-      else throw_type_mismatch();
+      if (both(Type::text))
+        n.type = Type::text, n.width = left.width + right.width;
+      else if (both(Type::number))
+        n.type = Type::number;
+      else if ((l == Type::date || l == Type::datetime) && r == Type::number)
+        n.type = l;
+      else if (l == Type::number && (r == Type::date || r == Type::datetime))
+        n.type = r;
+      else
+        throw_type_mismatch();
       break;
     case Op::subtract:
-      if (both(Type::text)) n.type = Type::text, n.width = left.width + right.width;
-      else if (both(Type::number) || both(Type::date) || both(Type::datetime)) n.type = Type::number;
-      else if ((l == Type::date || l == Type::datetime) && r == Type::number) n.type = l;
-      else throw_type_mismatch();
+      if (both(Type::text))
+        n.type = Type::text, n.width = left.width + right.width;
+      else if (both(Type::number) || both(Type::date) || both(Type::datetime))
+        n.type = Type::number;
+      else if ((l == Type::date || l == Type::datetime) && r == Type::number)
+        n.type = l;
+      else
+        throw_type_mismatch();
       break;
     case Op::multiply:
     case Op::divide:
@@ -130,15 +143,32 @@ class Parser {
     for (;;) {
       Op op;
       switch (peek()) {
-        case Token::equal: op = Op::equal; break;
-        case Token::identical: op = Op::identical; break;
-        case Token::not_equal: op = Op::not_equal; break;
-        case Token::less: op = Op::less; break;
-        case Token::less_equal: op = Op::less_equal; break;
-        case Token::greater: op = Op::greater; break;
-        case Token::greater_equal: op = Op::greater_equal; break;
-        case Token::contained: op = Op::contained; break;
-        default: return n;
+        case Token::equal:
+          op = Op::equal;
+          break;
+        case Token::identical:
+          op = Op::identical;
+          break;
+        case Token::not_equal:
+          op = Op::not_equal;
+          break;
+        case Token::less:
+          op = Op::less;
+          break;
+        case Token::less_equal:
+          op = Op::less_equal;
+          break;
+        case Token::greater:
+          op = Op::greater;
+          break;
+        case Token::greater_equal:
+          op = Op::greater_equal;
+          break;
+        case Token::contained:
+          op = Op::contained;
+          break;
+        default:
+          return n;
       }
       ++at_;
       n = binary(op, std::move(n), parse_additive());
@@ -147,18 +177,25 @@ class Parser {
   Node parse_additive() {
     Node n = parse_multiplicative();
     for (;;) {
-      if (accept(Token::plus)) n = binary(Op::add, std::move(n), parse_multiplicative());
-      else if (accept(Token::minus)) n = binary(Op::subtract, std::move(n), parse_multiplicative());
-      else return n;
+      if (accept(Token::plus))
+        n = binary(Op::add, std::move(n), parse_multiplicative());
+      else if (accept(Token::minus))
+        n = binary(Op::subtract, std::move(n), parse_multiplicative());
+      else
+        return n;
     }
   }
   Node parse_multiplicative() {
     Node n = parse_unary();
     for (;;) {
-      if (accept(Token::star)) n = binary(Op::multiply, std::move(n), parse_unary());
-      else if (accept(Token::slash)) n = binary(Op::divide, std::move(n), parse_unary());
-      else if (accept(Token::percent)) n = binary(Op::modulo, std::move(n), parse_unary());
-      else return n;
+      if (accept(Token::star))
+        n = binary(Op::multiply, std::move(n), parse_unary());
+      else if (accept(Token::slash))
+        n = binary(Op::divide, std::move(n), parse_unary());
+      else if (accept(Token::percent))
+        n = binary(Op::modulo, std::move(n), parse_unary());
+      else
+        return n;
     }
   }
   Node parse_unary() {
@@ -209,9 +246,12 @@ class Parser {
         const int width = static_cast<int>(bytes.size());
         return literal(Datum::of_text(std::move(bytes)), width);
       }
-      case Token::date: return date_literal(lexeme.text);
-      case Token::true_: return literal(Datum::of_logical(true));
-      case Token::false_: return literal(Datum::of_logical(false));
+      case Token::date:
+        return date_literal(lexeme.text);
+      case Token::true_:
+        return literal(Datum::of_logical(true));
+      case Token::false_:
+        return literal(Datum::of_logical(false));
       case Token::lparen: {
         Node n = parse_or();
         expect(Token::rparen);
@@ -222,7 +262,8 @@ class Parser {
         if (accept(Token::lparen)) return call(name);
         return field(name);
       }
-      default: throw_syntax(source_);
+      default:
+        throw_syntax(source_);
     }
   }
 
@@ -265,7 +306,8 @@ class Parser {
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
     char tail = 0;
     const std::string s(text);
-    const int got = std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &m, &d, &hh, &mm, &ss, &tail);
+    const int got =
+        std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &m, &d, &hh, &mm, &ss, &tail);
     const Date date{y, m, d};
     if (got < 3 || got == 7 || !date.valid() || hh > 23 || mm > 59 || ss > 59)
       throw_syntax(source_);
