@@ -17,6 +17,7 @@
 #include "run_context.h"
 #include "ui/scripted_dialogs.h"
 #include "xbase/session.h"
+#include "xbase/structure_change.h"
 #include "xbase/table.h"
 
 namespace {
@@ -52,6 +53,19 @@ ReleaseStructures release() {
   }
   return r;
 }
+
+xbase::StructureChange widen_and_add() {
+  xbase::StructureChange change;
+  change.alter.push_back(
+      {"NOMBRE",
+       xbase::FieldSpec{.name = "NOMBRE", .type = xbase::FieldType::character, .width = 40}});
+  change.add.push_back(
+      xbase::FieldSpec{.name = "NUEVO", .type = xbase::FieldType::character, .width = 10});
+  return change;
+}
+
+template <typename F>
+double seconds(F&& f);
 
 struct Bench {
   testsupport::TestHost test_host;
@@ -91,6 +105,18 @@ struct Bench {
     tag.tag = "ID";
     tag.key = "ID";
     table.construir_etiqueta(tag);
+  }
+
+  // Runs `step` on each table of the data folder; the sum of the times it reports.
+  template <typename Step>
+  double each_table(Step step) {
+    double total = 0;
+    for (int i = 0; i < kTables; ++i) {
+      velmora::estructuras::tabla_indexada table(run.session(), std::string(kData) + table_name(i),
+                                                 "STEP", true);
+      total += step(table);
+    }
+    return total;
   }
 
   void reset(const char* target) {
@@ -140,6 +166,42 @@ int main(int argc, char** argv) {
                                    });
                                    bench.upgrade_seconds.push_back(s);
                                    state.SetIterationTime(s);
+                                 }
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  // Where the upgrade's time goes: the rewrite of each table, and the two tags built again.
+  benchmark::RegisterBenchmark("RewriteTablesOnly",
+                               [&](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   bench.reset(kData);
+                                   state.SetIterationTime(bench.each_table([](auto& table) {
+                                     table.borrar_indice();
+                                     return seconds([&] { table.tabla().alter(widen_and_add()); });
+                                   }));
+                                 }
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("BuildTwoTagsOnly",
+                               [&](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   bench.reset(kData);
+                                   state.SetIterationTime(bench.each_table([](auto& table) {
+                                     table.borrar_indice();
+                                     return seconds([&] {
+                                       for (const ReferenceTag& t : release().tags_of("T100.DBF")) {
+                                         velmora::estructuras::indice_referencia tag;
+                                         tag.tag = t.tag;
+                                         tag.key = t.key;
+                                         tag.filter = t.filter;
+                                         tag.collate = t.collate;
+                                         table.construir_etiqueta(tag);
+                                       }
+                                     });
+                                   }));
                                  }
                                })
       ->UseManualTime()
