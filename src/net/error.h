@@ -10,7 +10,7 @@ namespace net {
 inline constexpr int kFileExists = 80;
 inline constexpr int kTimeout = 12002;
 inline constexpr int kExtendedError = 12003;  // the server refused the request
-inline constexpr int kBadName = 12006;        // not a usable address or remote name
+inline constexpr int kBadName = 123;          // not a usable address or remote name
 inline constexpr int kLoginFailure = 12015;
 inline constexpr int kCannotConnect = 12029;
 inline constexpr int kConnectionAborted = 12030;

@@ -55,7 +55,7 @@ void FtpSession::prepare(const std::string& url) {
 
 std::string FtpSession::absolute(std::string_view remote) const {
   if (remote.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-    throw Error(kBadName, "The remote name holds a line break");
+    throw Error(kBadName, "The filename, directory name, or volume label syntax is incorrect.");
   if (!remote.empty() && remote.front() == '/') return normalize(remote);
   return normalize(current_ + std::string(remote));
 }

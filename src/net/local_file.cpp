@@ -83,6 +83,11 @@ void PendingFile::write(const char* data, std::size_t size) {
   }
 }
 
+void PendingFile::set_modified(std::time_t when) {
+  timespec times[2] = {{when, 0}, {when, 0}};
+  if (::futimens(fd_, times) != 0) throw local_error("cannot date the local file");
+}
+
 void PendingFile::commit(bool replace) {
   int fd = fd_;
   fd_ = -1;

@@ -4,6 +4,7 @@
 // the old file, or none, never a partial one.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace net {
@@ -35,6 +36,8 @@ class PendingFile {
   ~PendingFile();
 
   void write(const char* data, std::size_t size);
+  // The modification time the file will carry.
+  void set_modified(std::time_t when);
   // Puts the whole file in place. With `replace` false an existing target is kept and
   // net::Error(kFileExists) thrown.
   void commit(bool replace);
