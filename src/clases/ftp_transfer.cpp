@@ -2,6 +2,7 @@
 
 #include "clases/library_file.h"
 #include "host/error.h"
+#include "host/host.h"
 #include "host/win_path.h"
 #include "net/ftp_transfer.h"
 #include "run_context.h"

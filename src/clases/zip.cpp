@@ -4,6 +4,7 @@
 
 #include "clases/library_file.h"
 #include "clases/zip_archive.h"
+#include "host/host.h"
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
