@@ -34,11 +34,12 @@ class Packer {
 
   // One inclusion entry: a folder, a file or a pattern in a folder.
   void include(const std::string& entry) {
-    if (!has_wildcard(entry) && files_.folder_exists(entry)) {
-      walk(wp::add_backslash(entry), "", "*.*");
-    } else {
-      walk(wp::parent(entry), "", wp::file_name(entry));
-    }
+    bool folder = !has_wildcard(entry) && files_.folder_exists(entry);
+    std::string base = folder ? wp::add_backslash(entry) : wp::parent(entry);
+    if (!files_.folder_exists(base)) return;
+    // Stored paths take the names as they are on disk, not as the list spells them.
+    base = wp::add_backslash(files_.windows_path(files_.native(base)).value_or(base));
+    walk(base, "", folder ? std::string("*.*") : wp::file_name(entry));
   }
 
   int packed() const { return packed_; }
