@@ -113,16 +113,22 @@ void FtpSession::remove_folder(std::string_view remote) {
   command("RMD", absolute(remote), "cannot remove the folder");
 }
 
-// One command on the open connection, sent before an empty transfer of the root.
+// One command on the open connection, sent before an empty transfer of the root. The command
+// is marked so that its refusal does not make libcurl drop the connection; the refusal is
+// read from the reply code instead.
 void FtpSession::command(const std::string& verb, std::string_view path, const char* what) {
   prepare(ftp_url(account_, "/"));
   CurlList commands;
-  commands.append(verb + " " + std::string(path));
+  commands.append("*" + verb + " " + std::string(path));
   curl_->set(CURLOPT_QUOTE, commands.get());
   curl_->set(CURLOPT_NOBODY, 1L);
   CURLcode code = curl_->perform();
   curl_->set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
   if (code != CURLE_OK) throw transfer_error(code, what, curl_->error_text(code));
+  long reply = 0;
+  curl_easy_getinfo(curl_->get(), CURLINFO_RESPONSE_CODE, &reply);
+  if (reply >= 400)
+    throw Error(kExtendedError,
+                std::string(what) + ": the server answered " + std::to_string(reply));
 }
-
 }  // namespace net

@@ -45,6 +45,8 @@ TEST_F(FtpTest, SessionKeepsItsOwnCurrentFolder) {
   session.remove_folder("/ftp/upload/nueva");
   EXPECT_FALSE(server().exists("/ftp/upload/nueva"));
   EXPECT_THROW(session.remove_folder("/ftp/upload/nueva"), net::Error);
+  // Every operation went over the one connection that logged in.
+  EXPECT_EQ(server().count("USER"), 1);
 }
 
 TEST_F(FtpTest, SessionRefusesNamesThatCarryASecondCommand) {
