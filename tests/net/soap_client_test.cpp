@@ -79,6 +79,8 @@ TEST_F(SoapTest, DelaysDropsAndHttpErrorsAreErrors) {
   EXPECT_THROW(client.call("test", {"AAA"}), net::Error);
   server().reply_http_error("test", 503);
   EXPECT_THROW(client.call("test", {"AAA"}), net::Error);
+  // Neither waited for the time limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
   EXPECT_THROW(client.call("otra", {}), net::Error);
 }
 
