@@ -17,10 +17,6 @@ namespace wp = host::winpath;
 constexpr const char* kSinConexion =
     "Error.No se ha establecido conexión con el servidor ftp o ésta se perdio";
 
-std::string trim_blanks(std::string_view s) {
-  return text::trim(s);
-}
-
 std::string without_trailing(std::string text, char c) {
   if (!text.empty() && text.back() == c) text.pop_back();
   return text;
@@ -101,7 +97,7 @@ std::int64_t ftp::fileupload(std::string_view tcarchivo, std::string_view tccarp
     sin_conexion();
     return sin_envio;
   }
-  std::string folder = trim_blanks(tccarpeta);
+  std::string folder = text::trim(tccarpeta);
   if (folder.empty() || folder.back() != '/') folder += '/';
   std::string name = wp::file_name(tcarchivo);
   std::uint64_t sent = 0;
@@ -137,7 +133,7 @@ bool ftp::filedownload(std::string_view tcarchivo_remoto, std::string_view tccar
   }
   run_.dialogs.message_box(
       "System error has occurred.\rSystem Error code: " + std::to_string(code) +
-          "\rSystem Error message: " + trim_blanks(message),
+          "\rSystem Error message: " + text::trim(message),
       ui::kIconInformation, "ERROR");
   return false;
 }
@@ -158,7 +154,7 @@ bool ftp::filedelete(std::string_view tcarchivo) {
 
 bool ftp::folderdelete(std::string_view tccarpeta) {
   std::string folder = without_trailing(std::string(tccarpeta), '\\');
-  if (trim_blanks(folder).empty() || !conectado()) return false;
+  if (text::trim(folder).empty() || !conectado()) return false;
   try {
     session_->remove_folder(folder);
     return true;
@@ -169,7 +165,7 @@ bool ftp::folderdelete(std::string_view tccarpeta) {
 
 bool ftp::crear_carpeta(std::string_view tccarpeta) {
   std::string folder = without_trailing(std::string(tccarpeta), '\\');
-  if (trim_blanks(folder).empty() || !conectado()) return false;
+  if (text::trim(folder).empty() || !conectado()) return false;
   try {
     session_->make_folder(folder);
     return true;

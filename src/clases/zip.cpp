@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "clases/library_file.h"
+#include "clases/text.h"
 #include "clases/zip_archive.h"
 #include "host/host.h"
 #include "host/win_path.h"
@@ -12,20 +13,13 @@
 namespace velmora {
 namespace {
 
-std::string trim(std::string_view text) {
-  auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
 std::vector<std::string> entries(const std::string& list) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (start <= list.size()) {
     auto bar = list.find('|', start);
     if (bar == std::string::npos) bar = list.size();
-    std::string entry = trim(std::string_view(list).substr(start, bar - start));
+    std::string entry = text::trim(std::string_view(list).substr(start, bar - start));
     if (!entry.empty()) out.push_back(std::move(entry));
     start = bar + 1;
   }
@@ -55,8 +49,8 @@ int overwrite(int sobrescribir) {
 }  // namespace zip_clamps
 
 void zip::agregar(std::string_view tcArchivo, std::string_view tcOpcion) {
-  std::string path = host::winpath::upper(trim(tcArchivo));
-  std::string option = host::winpath::upper(trim(tcOpcion));
+  std::string path = host::winpath::upper(text::trim(tcArchivo));
+  std::string option = host::winpath::upper(text::trim(tcOpcion));
   // Whole entries are compared, so "C:\D\A.DB" is not taken for "C:\D\A.DBF".
   for (const auto& entry : entries(archivosincluir)) {
     if (entry == path) {
@@ -115,7 +109,7 @@ int zip::descomprimir() {
   }
   restaurarestructura = crear_carpeta_descomprimir ? 1 : 0;
   zip_archive::UnpackOptions options;
-  options.destination = files.absolute(trim(directoriodestino));
+  options.destination = files.absolute(text::trim(directoriodestino));
   options.restore_structure = restaurarestructura == 1;
   options.include = archivosextraer.empty() ? std::string("*.*") : archivosextraer;
   options.overwrite = zip_clamps::overwrite(sobrescribir);
