@@ -1,0 +1,78 @@
+#include "clases/mysql_batch.h"
+
+#include "clases/mysql_statements.h"
+#include "host/win_path.h"
+
+namespace velmora::mysql_batch {
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+
+std::string option_value(std::string_view value) {
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string lines_of(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += kEol;
+  }
+  return text;
+}
+
+// The client's first option names the option file, as the programs require.
+std::string client(const DumpLines& lines, std::string_view program) {
+  return quoted_program(lines.programs_folder, program) + " --defaults-extra-file=\"" +
+         lines.option_file + "\"";
+}
+
+std::string dump_command(const DumpLines& lines) {
+  return client(lines, "mysqldump.exe") + " \"" + lines.database + "\" > \"" + lines.dump_file +
+         "\"";
+}
+
+}  // namespace
+
+std::string option_file(std::string_view user, std::string_view password) {
+  return lines_of({"[client]", "user=" + option_value(user), "password=" + option_value(password)});
+}
+
+std::string quoted_program(std::string_view folder, std::string_view program) {
+  return "\"" + host::winpath::add_backslash(folder) + std::string(program) + "\"";
+}
+
+std::string backup(const DumpLines& lines) {
+  return lines_of({"", "@echo off", "echo Creando copia de seguridad...", dump_command(lines), "",
+                   "if errorlevel 1 echo Error: No se pudo respaldar la base de datos.",
+                   "if errorlevel 1 exit /b 1",
+                   "echo Copia de seguridad finalizada correctamente."});
+}
+
+std::string backup_full(const DumpLines& lines) {
+  return lines_of({"", "@echo off", "", "echo Creando copia de seguridad...", dump_command(lines),
+                   "if errorlevel 1 exit /b 1", ""});
+}
+
+std::string restore(const DumpLines& lines) {
+  const std::string database = mysql_texts::sql_identifier(lines.database);
+  const std::string mysql = client(lines, "mysql.exe");
+  // cmd keeps the status of the client across the echo, so both tests see it.
+  const std::string failed = "if errorlevel 1 echo Error: No se pudo restaurar la base de datos.";
+  const std::string stop = "if errorlevel 1 exit /b 1";
+  return lines_of({"@echo off", "echo Restaurando la base de datos...",
+                   "echo Eliminando base de datos si existe...",
+                   mysql + " -e \"DROP DATABASE IF EXISTS " + database + ";\"", failed, stop,
+                   "echo Creando base de datos...",
+                   mysql + " -e \"CREATE DATABASE " + database + ";\"", failed, stop,
+                   "echo Restaurando datos desde " + lines.dump_file + " ...",
+                   mysql + " \"" + lines.database + "\" < \"" + lines.dump_file + "\"", failed,
+                   stop, "echo Restauración completada con éxito."});
+}
+
+}  // namespace velmora::mysql_batch

@@ -1,0 +1,29 @@
+#pragma once
+// Batch texts of the dumps and restores, and the client option file that carries the account
+// to the database programs, so that no password stands on a command line or in a batch file.
+#include <string>
+#include <string_view>
+
+namespace velmora::mysql_batch {
+
+// "[client]" with user and password, for --defaults-extra-file.
+std::string option_file(std::string_view user, std::string_view password);
+
+struct DumpLines {
+  std::string programs_folder;  // Windows folder of mysqldump.exe / mysql.exe
+  std::string option_file;      // Windows path of the option file
+  std::string database;
+  std::string dump_file;  // Windows path of the dump
+};
+
+// The dump into a folder: ends with status 1 when mysqldump failed.
+std::string backup(const DumpLines& lines);
+// The dump of a previous server (explicit credentials), run by the batch runner.
+std::string backup_full(const DumpLines& lines);
+// Drops, creates and loads the database; ends with status 1 when any step failed.
+std::string restore(const DumpLines& lines);
+
+// The program's path inside a folder, in double quotes.
+std::string quoted_program(std::string_view folder, std::string_view program);
+
+}  // namespace velmora::mysql_batch
