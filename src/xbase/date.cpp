@@ -1,0 +1,96 @@
+#include "xbase/date.h"
+
+#include <cstdio>
+
+namespace xbase {
+
+namespace {
+
+constexpr std::int32_t unix_epoch_julian = 2440588;  // 1970-01-01
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil-day algorithm).
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+Date civil_from_days(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return Date{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+bool leap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leap(year) ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+bool Date::valid() const {
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+         day <= days_in_month(year, month);
+}
+
+std::int32_t Date::julian() const {
+  if (empty()) return 0;
+  return static_cast<std::int32_t>(
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+      unix_epoch_julian);
+}
+
+Date Date::from_julian(std::int32_t julian) {
+  if (julian <= 0) return {};
+  return civil_from_days(static_cast<std::int64_t>(julian) - unix_epoch_julian);
+}
+
+std::string Date::dtos() const {
+  if (empty()) return std::string(8, ' ');
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  return text;
+}
+
+std::optional<Date> Date::from_dtos(std::string_view text) {
+  if (text.size() != 8) return std::nullopt;
+  if (text.find_first_not_of(' ') == std::string_view::npos) return Date{};
+  int parts[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  std::size_t at = 0;
+  for (int p = 0; p < 3; ++p) {
+    for (int i = 0; i < widths[p]; ++i, ++at) {
+      char c = text[at];
+      if (c < '0' || c > '9') return std::nullopt;
+      parts[p] = parts[p] * 10 + (c - '0');
+    }
+  }
+  Date date{parts[0], parts[1], parts[2]};
+  if (!date.valid()) return std::nullopt;
+  return date;
+}
+
+Date Date::plus_days(std::int32_t days) const {
+  if (empty()) return {};
+  return from_julian(julian() + days);
+}
+
+DateTime DateTime::from_parts(Date date, int hour, int minute, int second) {
+  return DateTime{date, ((hour * 60 + minute) * 60 + second) * 1000};
+}
+
+}  // namespace xbase

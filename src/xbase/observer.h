@@ -1,0 +1,46 @@
+#pragma once
+// Hooks for the layers built over tables (compound indexes): they hear of every change to a
+// table's rows and may supply the order in which the table is walked.
+#include <cstdint>
+
+#include "xbase/record_view.h"
+
+namespace xbase {
+
+class Table;
+
+enum class RowChange { append, replace, remove, recall };
+
+// One row's change. `before` has no record for an append; `after` holds the row as it will be
+// (memo contents included), `before` as it was.
+struct RowUpdate {
+  RowChange change;
+  std::uint32_t recno;
+  RecordView before;
+  RecordView after;
+};
+
+// Told of every change: changing() before the row is written (a throw, such as a uniqueness
+// violation, stops the write and leaves the row as it was), changed() once it is written.
+class TableObserver {
+ public:
+  virtual ~TableObserver() = default;
+  virtual void changing(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
+  virtual void changed(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
+  // After pack, zap or a structure change: every record number may have changed.
+  virtual void rebuilt(const Table& table) { (void)table; }
+  // The table is about to close.
+  virtual void closing(const Table& table) { (void)table; }
+};
+
+// A walk over record numbers in some order (an index tag). 0 means "no further record".
+class RecordOrder {
+ public:
+  virtual ~RecordOrder() = default;
+  virtual std::uint32_t first() = 0;
+  virtual std::uint32_t last() = 0;
+  virtual std::uint32_t next(std::uint32_t recno) = 0;
+  virtual std::uint32_t previous(std::uint32_t recno) = 0;
+};
+
+}  // namespace xbase

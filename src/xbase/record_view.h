@@ -1,0 +1,47 @@
+#pragma once
+// Read access to one record's fields, for the table's callers and for the expression
+// evaluator (index keys, filters). A view borrows the record bytes; it stays valid until the
+// table moves or writes.
+#include <cstdint>
+#include <string_view>
+
+#include "xbase/field.h"
+#include "xbase/value.h"
+
+namespace xbase {
+
+// Where memo fields' contents come from (the table's memo file or a cursor's memory).
+class MemoSource {
+ public:
+  virtual ~MemoSource() = default;
+  // Contents of the memo that starts at `block`; throws Error(damaged) for a bad block.
+  virtual std::string read(std::uint32_t block) const = 0;
+};
+
+class RecordView {
+ public:
+  RecordView(const Structure& structure, std::string_view bytes, std::uint32_t recno,
+             const MemoSource* memos)
+      : structure_(&structure), bytes_(bytes), recno_(recno), memos_(memos) {}
+
+  const Structure& structure() const { return *structure_; }
+  std::uint32_t recno() const { return recno_; }
+  bool deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
+  // False at end of file, where every field reads blank.
+  bool has_record() const { return !bytes_.empty(); }
+
+  Value get(std::size_t field) const;
+  Value get(std::string_view name) const { return get(structure_->index_of(name)); }
+  bool is_null(std::size_t field) const;
+  // The field's bytes as stored (code page 1252, blanks kept), for fast key building.
+  std::string_view raw(std::size_t field) const;
+  std::string_view bytes() const { return bytes_; }
+
+ private:
+  const Structure* structure_;
+  std::string_view bytes_;
+  std::uint32_t recno_;
+  const MemoSource* memos_;
+};
+
+}  // namespace xbase
