@@ -1,0 +1,4 @@
+# The ODBC layer's connection strings and the driver registration (no server needed).
+velmora_test(odbc_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/odbc_test.cpp
+  LIBS velmora_host)
