@@ -20,9 +20,9 @@ struct Facts {
   std::string computer_name;  // COMPUTERNAME
   std::string system_root = "C:\\Windows";
   std::string system_folder = "C:\\Windows\\System32";
-  std::string temp_folder;      // TEMP, without trailing backslash
-  std::string desktop_folder;   // special folder "Desktop"
-  std::string programs_folder;  // special folder "Programs" (Start menu)
+  std::string temp_folder;                         // TEMP, without trailing backslash
+  std::string desktop_folder;                      // special folder "Desktop"
+  std::string programs_folder;                     // special folder "Programs" (Start menu)
   std::map<std::string, std::string> environment;  // upper-case names
 
   static Facts from(const Settings& settings);

@@ -13,8 +13,8 @@ namespace host {
 struct ProcessOptions {
   std::string working_dir;  // native folder; empty keeps the caller's
   std::vector<std::pair<std::string, std::string>> environment;  // added to the caller's
-  std::optional<std::chrono::milliseconds> timeout;                // default: the settings' limit
-  std::string stdin_path;   // native file; empty = /dev/null
+  std::optional<std::chrono::milliseconds> timeout;              // default: the settings' limit
+  std::string stdin_path;                                        // native file; empty = /dev/null
   std::string stdout_path;  // native file (truncated); empty = /dev/null
   bool append_stdout = false;
   bool stderr_to_stdout = true;
@@ -35,14 +35,16 @@ class Processes {
   // Runs hidden and waits for the exit status.
   ProcessResult run(const std::vector<std::string>& argv, const ProcessOptions& options = {}) const;
   // Runs and polls until it ends, calling pump between polls (keeps windows alive).
-  ProcessResult run_polled(const std::vector<std::string>& argv, const std::function<void()>& pump,
-                           const ProcessOptions& options = {},
-                           std::chrono::milliseconds interval = std::chrono::milliseconds(100)) const;
+  ProcessResult run_polled(
+      const std::vector<std::string>& argv, const std::function<void()>& pump,
+      const ProcessOptions& options = {},
+      std::chrono::milliseconds interval = std::chrono::milliseconds(100)) const;
   // Starts without waiting; true when the program could be started.
   bool start(const std::vector<std::string>& argv, const ProcessOptions& options = {}) const;
   // Starts elevated without waiting: a value above 32 when started, else a shell error code
   // (2: file not found, 5: access denied).
-  int start_elevated(const std::vector<std::string>& argv, const ProcessOptions& options = {}) const;
+  int start_elevated(const std::vector<std::string>& argv,
+                     const ProcessOptions& options = {}) const;
 
   std::chrono::milliseconds default_timeout() const { return default_timeout_; }
 

@@ -10,7 +10,16 @@
 
 namespace ui {
 
-enum Button { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7, kTimedOut = -1 };
+enum Button {
+  kOk = 1,
+  kCancel = 2,
+  kAbort = 3,
+  kRetry = 4,
+  kIgnore = 5,
+  kYes = 6,
+  kNo = 7,
+  kTimedOut = -1
+};
 
 inline constexpr int kIconStop = 16;
 inline constexpr int kIconQuestion = 32;
@@ -25,19 +34,40 @@ class Dialogs {
   virtual ~Dialogs() = default;
 
   // An empty title means the platform's default title.
-  virtual int message_box(const std::string& text, int code = 0, const std::string& title = {},
-                          std::optional<std::chrono::milliseconds> timeout = std::nullopt) = 0;
+  int message_box(const std::string& text, int code = 0, const std::string& title = {},
+                  std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
+    return do_message_box(text, code, title, timeout);
+  }
   // A status note that does not stop the run; it closes by itself after `seconds` (0: stays).
-  virtual void status(const std::string& text, int seconds = 0) = 0;
+  void status(const std::string& text, int seconds = 0) { do_status(text, seconds); }
   // Folder and file pickers: the picked Windows path, or nullopt when cancelled.
-  virtual std::optional<std::string> pick_folder(const std::string& start,
-                                                 const std::string& caption) = 0;
-  virtual std::optional<std::string> pick_file(const std::string& start, const std::string& filter,
-                                               const std::string& caption) = 0;
-  virtual std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
-                                               const std::string& initial) = 0;
+  std::optional<std::string> pick_folder(const std::string& start, const std::string& caption) {
+    return do_pick_folder(start, caption);
+  }
+  std::optional<std::string> pick_file(const std::string& start, const std::string& filter,
+                                       const std::string& caption) {
+    return do_pick_file(start, filter, caption);
+  }
+  std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
+                                       const std::string& initial = {}) {
+    return do_input_box(prompt, title, initial);
+  }
   // Processes pending window events (the waits that keep windows alive).
-  virtual void pump() = 0;
+  void pump() { do_pump(); }
+
+ protected:
+  virtual int do_message_box(const std::string& text, int code, const std::string& title,
+                             std::optional<std::chrono::milliseconds> timeout) = 0;
+  virtual void do_status(const std::string& text, int seconds) = 0;
+  virtual std::optional<std::string> do_pick_folder(const std::string& start,
+                                                    const std::string& caption) = 0;
+  virtual std::optional<std::string> do_pick_file(const std::string& start,
+                                                  const std::string& filter,
+                                                  const std::string& caption) = 0;
+  virtual std::optional<std::string> do_input_box(const std::string& prompt,
+                                                  const std::string& title,
+                                                  const std::string& initial) = 0;
+  virtual void do_pump() = 0;
 };
 
 }  // namespace ui

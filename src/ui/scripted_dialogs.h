@@ -26,15 +26,17 @@ class ScriptedDialogs final : public Dialogs {
   int pumps() const { return pumps_; }
   void clear() { calls_.clear(); }
 
-  int message_box(const std::string& text, int code, const std::string& title,
-                  std::optional<std::chrono::milliseconds> timeout) override;
-  void status(const std::string& text, int seconds) override;
-  std::optional<std::string> pick_folder(const std::string& start, const std::string& caption) override;
-  std::optional<std::string> pick_file(const std::string& start, const std::string& filter,
-                                       const std::string& caption) override;
-  std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
-                                       const std::string& initial) override;
-  void pump() override { ++pumps_; }
+ private:
+  int do_message_box(const std::string& text, int code, const std::string& title,
+                     std::optional<std::chrono::milliseconds> timeout) override;
+  void do_status(const std::string& text, int seconds) override;
+  std::optional<std::string> do_pick_folder(const std::string& start,
+                                            const std::string& caption) override;
+  std::optional<std::string> do_pick_file(const std::string& start, const std::string& filter,
+                                          const std::string& caption) override;
+  std::optional<std::string> do_input_box(const std::string& prompt, const std::string& title,
+                                          const std::string& initial) override;
+  void do_pump() override { ++pumps_; }
 
  private:
   std::optional<std::string> next_text();
