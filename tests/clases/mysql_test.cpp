@@ -19,12 +19,13 @@ namespace {
 auto* const mariadb = static_cast<testsupport::MariaDbEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new testsupport::MariaDbEnvironment));
 
-testsupport::MariaDbServer& server() { return mariadb->server(); }
+testsupport::MariaDbServer& server() {
+  return mariadb->server();
+}
 
 class MySqlTest : public ::testing::Test {
  protected:
-  MySqlTest()
-      : test_({.extra_toml = server().settings_toml()}), run_(test_.host(), dialogs_) {
+  MySqlTest() : test_({.extra_toml = server().settings_toml()}), run_(test_.host(), dialogs_) {
     server().use_root_password(test_.settings().database_root_password.reveal());
     run_.oapp = std::make_unique<app>(run_);
     run_.oapp->carpeta_exe = "C:\\Velmora\\";
@@ -70,9 +71,10 @@ TEST_F(MySqlTest, QueryFillsANamedCursorInTheGivenSetOfTables) {
   mysql db(run_);
   std::string mensaje = "old";
   // A fresh object connects by itself with the defaults.
-  EXPECT_EQ(db.consultar("SELECT codigo, nombre, precio, alta, stock FROM articulos ORDER BY codigo",
-                         "arts", 1, mensaje),
-            2);
+  EXPECT_EQ(
+      db.consultar("SELECT codigo, nombre, precio, alta, stock FROM articulos ORDER BY codigo",
+                   "arts", 1, mensaje),
+      2);
   EXPECT_EQ(mensaje, "");
   EXPECT_GT(db.mysql_handle, 0);
 
@@ -118,8 +120,8 @@ TEST_F(MySqlTest, WrongPasswordFailsStickilyAndLeavesNoSession) {
 
 TEST_F(MySqlTest, BlankAccountWithoutSettingsRefusesWithThePasswordMessage) {
   run_.oconfig.emplace();
-  for (const char* name : {"mysql_basedatos", "mysql_usuario", "mysql_clave", "mysql_driver",
-                           "mysql_servidor"}) {
+  for (const char* name :
+       {"mysql_basedatos", "mysql_usuario", "mysql_clave", "mysql_driver", "mysql_servidor"}) {
     run_.oconfig->agregar_propiedad(name, xbase::Value(""));
   }
   mysql db(run_);
@@ -192,7 +194,8 @@ TEST_F(MySqlTest, DumpAndRestoreKeepTheRows) {
   // Neither the batch file nor the option file with the password is left behind.
   EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
 
-  server().query("DELETE FROM luskix.articulos WHERE codigo = 'A1'; CREATE TABLE luskix.extra (x INT)");
+  server().query(
+      "DELETE FROM luskix.articulos WHERE codigo = 'A1'; CREATE TABLE luskix.extra (x INT)");
   EXPECT_TRUE(db.restaurar_backup(dump));
   EXPECT_EQ(rows(), "A1\nB2\n");
   EXPECT_EQ(server().query("SHOW TABLES", "luskix"), "articulos\n");
@@ -241,11 +244,12 @@ TEST_F(MySqlTest, FullDumpIsJudgedByItsStatusAndItsFile) {
   mysql db(run_);
   const host::Secret& clave = test_.settings().database_root_password;
   const std::string programas = "C:\\Velmora\\mysql-server\\bin";
-  EXPECT_TRUE(db.backup_full("C:\\Previo", "backup_luskix.sql", "root", clave, "luskix", programas));
+  EXPECT_TRUE(
+      db.backup_full("C:\\Previo", "backup_luskix.sql", "root", clave, "luskix", programas));
   EXPECT_GT(files().file_size("C:\\Previo\\backup_luskix.sql"), 0u);
 
-  EXPECT_FALSE(db.backup_full("C:\\Previo", "mal.sql", "root", host::Secret("wrong"), "luskix",
-                              programas));
+  EXPECT_FALSE(
+      db.backup_full("C:\\Previo", "mal.sql", "root", host::Secret("wrong"), "luskix", programas));
   EXPECT_FALSE(files().exists("C:\\Previo\\mal.sql"));
   EXPECT_FALSE(db.backup_full("C:\\NoExiste", "x.sql", "root", clave, "luskix", programas));
   // Only the good dump is left: the batch and option files went on every path.

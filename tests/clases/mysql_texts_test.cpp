@@ -33,20 +33,21 @@ TEST(MySqlTexts, StatementsWithPasswordsAreRecognised) {
     const char* statement;
     bool secret;
   };
-  for (const Case& c : {Case{"SELECT 1", false}, Case{"select * from articulos", false},
-                        Case{"CREATE USER 'u'@'%' identified by 'x'", true},
-                        Case{"GRANT ALL ON *.* TO 'root'@'%' IDENTIFIED BY 'x'", true},
-                        Case{"SET PASSWORD FOR 'root'@'localhost' = PASSWORD('x')", true},
-                        Case{"alter user root identified via mysql_native_password using 'x'", true},
-                        Case{"ALTER USER 'u'@'%' PASSWORD EXPIRE", true}}) {
+  for (const Case& c :
+       {Case{"SELECT 1", false}, Case{"select * from articulos", false},
+        Case{"CREATE USER 'u'@'%' identified by 'x'", true},
+        Case{"GRANT ALL ON *.* TO 'root'@'%' IDENTIFIED BY 'x'", true},
+        Case{"SET PASSWORD FOR 'root'@'localhost' = PASSWORD('x')", true},
+        Case{"alter user root identified via mysql_native_password using 'x'", true},
+        Case{"ALTER USER 'u'@'%' PASSWORD EXPIRE", true}}) {
     EXPECT_EQ(mysql_texts::carries_password(c.statement), c.secret) << c.statement;
   }
 }
 
 TEST(MySqlBatch, DumpBatchCarriesNoPasswordAndQuotesEveryPath) {
-  const std::string text = mysql_batch::backup({"C:\\Program Files\\My SQL\\bin\\",
-                                                "C:\\Velmora\\tmp\\backup__A.cnf", "luskix",
-                                                "C:\\Luskix\\BACKUP\\backup.sql"});
+  const std::string text =
+      mysql_batch::backup({"C:\\Program Files\\My SQL\\bin\\", "C:\\Velmora\\tmp\\backup__A.cnf",
+                           "luskix", "C:\\Luskix\\BACKUP\\backup.sql"});
   EXPECT_EQ(text,
             "\r\n@echo off\r\necho Creando copia de seguridad...\r\n"
             "\"C:\\Program Files\\My SQL\\bin\\mysqldump.exe\" "
@@ -58,22 +59,22 @@ TEST(MySqlBatch, DumpBatchCarriesNoPasswordAndQuotesEveryPath) {
 }
 
 TEST(MySqlBatch, RestoreStopsAtTheFirstFailedStep) {
-  const std::string text =
-      mysql_batch::restore({"C:\\Velmora\\mysql-server\\bin", "C:\\t\\r.cnf", "luskix",
-                            "C:\\b\\backup.sql"});
+  const std::string text = mysql_batch::restore(
+      {"C:\\Velmora\\mysql-server\\bin", "C:\\t\\r.cnf", "luskix", "C:\\b\\backup.sql"});
   const std::string client =
       "\"C:\\Velmora\\mysql-server\\bin\\mysql.exe\" --defaults-extra-file=\"C:\\t\\r.cnf\"";
   const std::string failed =
       "if errorlevel 1 echo Error: No se pudo restaurar la base de datos.\r\n"
       "if errorlevel 1 exit /b 1\r\n";
-  EXPECT_EQ(text, "@echo off\r\necho Restaurando la base de datos...\r\n"
-                  "echo Eliminando base de datos si existe...\r\n" +
-                      client + " -e \"DROP DATABASE IF EXISTS `luskix`;\"\r\n" + failed +
-                      "echo Creando base de datos...\r\n" + client +
-                      " -e \"CREATE DATABASE `luskix`;\"\r\n" + failed +
-                      "echo Restaurando datos desde C:\\b\\backup.sql ...\r\n" + client +
-                      " \"luskix\" < \"C:\\b\\backup.sql\"\r\n" + failed +
-                      "echo Restauración completada con éxito.\r\n");
+  EXPECT_EQ(text,
+            "@echo off\r\necho Restaurando la base de datos...\r\n"
+            "echo Eliminando base de datos si existe...\r\n" +
+                client + " -e \"DROP DATABASE IF EXISTS `luskix`;\"\r\n" + failed +
+                "echo Creando base de datos...\r\n" + client +
+                " -e \"CREATE DATABASE `luskix`;\"\r\n" + failed +
+                "echo Restaurando datos desde C:\\b\\backup.sql ...\r\n" + client +
+                " \"luskix\" < \"C:\\b\\backup.sql\"\r\n" + failed +
+                "echo Restauración completada con éxito.\r\n");
 }
 
 TEST(MySqlBatch, OptionFileQuotesTheAccount) {

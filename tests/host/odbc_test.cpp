@@ -26,10 +26,12 @@ TEST(ConnectionString, RoutesOnlyThisMachineToTheLocalServer) {
     std::string in, out;
   };
   for (const Case& c : {
-           Case{"DRIVER={D};SERVER=localhost;UID=root", "DRIVER={D};SERVER=localhost;UID=root;"
-                                                        "SOCKET={/tmp/my sock};PORT={3307};"},
-           Case{"Driver={D};Server=127.0.0.1;", "Driver={D};Server=127.0.0.1;SOCKET={/tmp/my "
-                                                "sock};PORT={3307};"},
+           Case{"DRIVER={D};SERVER=localhost;UID=root",
+                "DRIVER={D};SERVER=localhost;UID=root;"
+                "SOCKET={/tmp/my sock};PORT={3307};"},
+           Case{"Driver={D};Server=127.0.0.1;",
+                "Driver={D};Server=127.0.0.1;SOCKET={/tmp/my "
+                "sock};PORT={3307};"},
            Case{"DRIVER={D};SERVER=central;UID=root", "DRIVER={D};SERVER=central;UID=root"},
            Case{"SERVER=localhost;SOCKET=/s;PORT=1", "SERVER=localhost;SOCKET=/s;PORT=1"},
        }) {
