@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/state_store.h"
 #include "host/win_path.h"
 
 namespace host::odbc {
@@ -78,6 +79,10 @@ void write_atomic(const fs::path& path, const std::string& text) {
 }
 
 }  // namespace
+
+DriverRegistry DriverRegistry::of(const StateStore& state) {
+  return DriverRegistry((fs::path(state.folder()) / "odbc").string());
+}
 
 DriverRegistry::DriverRegistry(std::string native_folder) : folder_(std::move(native_folder)) {}
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+class StateStore;
+}
+
 namespace host::odbc {
 
 // The name the system's connection strings ask for.
@@ -12,6 +16,9 @@ inline constexpr std::string_view kMySqlDriverName = "MySQL ODBC 5.1 Driver";
 
 class DriverRegistry {
  public:
+  // The host's registration: "odbc" in the host state folder.
+  static DriverRegistry of(const StateStore& state);
+
   // `native_folder` holds odbcinst.ini; it is created on the first registration.
   explicit DriverRegistry(std::string native_folder);
 
