@@ -50,6 +50,7 @@ class frmprincipal {
 
  private:
   RunContext& run_;
+  int anterior_;  // the set in force before the form loaded
   int datasessionid_ = 0;
 };
 
