@@ -1,10 +1,12 @@
-#include "host/batch/mysql_commands.h"
+// The database programs of the batch host: "mysql.exe" and "mysqldump.exe" run the real MariaDB
+// client and dump programs against the server that the host settings name ([mysql] socket,
+// port). A program named by a path must exist there, as on Windows.
+#include "host/batch/command_table.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/batch/command_table.h"
 #include "host/host.h"
 #include "host/process.h"
 #include "host/win_path.h"
