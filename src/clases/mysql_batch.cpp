@@ -43,6 +43,15 @@ std::string option_file(std::string_view user, std::string_view password) {
   return lines_of({"[client]", "user=" + option_value(user), "password=" + option_value(password)});
 }
 
+bool fits_batch_line(std::string_view text) {
+  return text.find_first_of("\"%\r\n") == std::string_view::npos;
+}
+
+bool fits_batch_line(const DumpLines& lines) {
+  return fits_batch_line(lines.programs_folder) && fits_batch_line(lines.option_file) &&
+         fits_batch_line(lines.database) && fits_batch_line(lines.dump_file);
+}
+
 std::string quoted_program(std::string_view folder, std::string_view program) {
   return "\"" + host::winpath::add_backslash(folder) + std::string(program) + "\"";
 }

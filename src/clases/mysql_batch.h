@@ -23,6 +23,11 @@ std::string backup_full(const DumpLines& lines);
 // Drops, creates and loads the database; ends with status 1 when any step failed.
 std::string restore(const DumpLines& lines);
 
+// Whether a text can stand in double quotes on a batch line and mean only itself: no quote,
+// no "%" that cmd would expand, no line break.
+bool fits_batch_line(std::string_view text);
+bool fits_batch_line(const DumpLines& lines);
+
 // The program's path inside a folder, in double quotes.
 std::string quoted_program(std::string_view folder, std::string_view program);
 

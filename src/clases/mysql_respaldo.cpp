@@ -15,6 +15,10 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kSoporte = "Contacte a Soporte";
+// A name that would change what the batch line does is refused before anything runs.
+constexpr std::string_view kDumpFallido = "Error: No se pudo respaldar la base de datos.";
+constexpr const char* kNombreNoValido =
+    "El nombre de la base de datos o una ruta contiene caracteres no permitidos";
 
 // Files of one run (the batch file, the option file with the password) that go on every path.
 class ArchivosDeUnaCorrida {
@@ -97,6 +101,7 @@ std::string mysql::backup(std::string_view tccarpeta) {
   }
   const host::FileSystem& files = run_.host.files();
   const std::string dump = host::winpath::add_backslash(tccarpeta) + "backup.sql";
+  std::string motivo(kDumpFallido);
   try {
     const std::string temporal = carpeta_temporal();
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
@@ -104,14 +109,16 @@ std::string mysql::backup(std::string_view tccarpeta) {
     ArchivosDeUnaCorrida corrida(files);
     const std::string& opciones = corrida.agregar(temporal + nombre + ".cnf");
     const std::string& batch = corrida.agregar(temporal + nombre + ".bat");
+    const mysql_batch::DumpLines lineas{mysql_path, opciones, basedatos, dump};
+    if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
     escribir_opciones(files, opciones, usuario, clave);
-    files.write_file(batch, host::cp1252::from_utf8(
-                                mysql_batch::backup({mysql_path, opciones, basedatos, dump})));
+    files.write_file(batch, host::cp1252::from_utf8(mysql_batch::backup(lineas)));
     if (ejecutar_batch(batch) == 0 && archivo_con_datos(files, dump)) return dump;
-  } catch (const host::Error&) {
+  } catch (const host::Error& error) {
+    motivo = error.what();
   }
   descartar(files, dump);
-  fallar("Error: No se pudo respaldar la base de datos.");
+  fallar(motivo);
   return {};
 }
 
@@ -126,21 +133,24 @@ bool mysql::backup_full(std::string_view tccarpeta, std::string_view tcarchivo,
   const host::FileSystem& files = run_.host.files();
   const std::string carpeta = host::winpath::add_backslash(tccarpeta);
   const std::string dump = carpeta + std::string(tcarchivo);
+  std::string motivo(kDumpFallido);
   try {
     const std::string nombre = "backup_transicion_" + run_.host.names().next();
     ArchivosDeUnaCorrida corrida(files);
     const std::string& opciones = corrida.agregar(carpeta + nombre + ".cnf");
     corrida.agregar(carpeta + nombre + ".bat");
-    escribir_opciones(files, opciones, tcusuario, tcclave);
     if (!run_.oapp) throw host::Error("Variable 'OAPP' is not found.", 12);
-    const int estado = run_.oapp->ejecutar_comando_windows(
-        mysql_batch::backup_full({std::string(tcpath), opciones, std::string(tcbase), dump}),
-        carpeta, nombre + ".bat");
+    const mysql_batch::DumpLines lineas{std::string(tcpath), opciones, std::string(tcbase), dump};
+    if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
+    escribir_opciones(files, opciones, tcusuario, tcclave);
+    const int estado = run_.oapp->ejecutar_comando_windows(mysql_batch::backup_full(lineas),
+                                                           carpeta, nombre + ".bat");
     if (estado == 0 && archivo_con_datos(files, dump)) return true;
-  } catch (const host::Error&) {
+  } catch (const host::Error& error) {
+    motivo = error.what();
   }
   descartar(files, dump);
-  fallar("Error: No se pudo respaldar la base de datos.");
+  fallar(motivo);
   return false;
 }
 
@@ -184,10 +194,11 @@ bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta,
     ArchivosDeUnaCorrida corrida(files);
     const std::string& opciones = corrida.agregar(temporal + nombre + ".cnf");
     const std::string& batch = corrida.agregar(temporal + nombre + ".bat");
+    const mysql_batch::DumpLines lineas{cuenta.programas, opciones, cuenta.basedatos,
+                                        std::string(archivo)};
+    if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
     escribir_opciones(files, opciones, cuenta.usuario, cuenta.clave);
-    files.write_file(batch,
-                     host::cp1252::from_utf8(mysql_batch::restore(
-                         {cuenta.programas, opciones, cuenta.basedatos, std::string(archivo)})));
+    files.write_file(batch, host::cp1252::from_utf8(mysql_batch::restore(lineas)));
     if (ejecutar_batch(batch) == 0) return true;
     fallar("Error: No se pudo restaurar la base de datos.");
   } catch (const host::Error& error) {

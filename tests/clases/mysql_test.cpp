@@ -224,6 +224,18 @@ TEST_F(MySqlTest, FailedDumpIsReportedAndItsRestoreRefusedLeavingTheDatabase) {
   EXPECT_EQ(rows(), "A1\nB2\n");
 }
 
+TEST_F(MySqlTest, DatabaseNameCannotAddCommandsToTheBatch) {
+  files().make_folders("C:\\Luskix\\BACKUP");
+  files().write_file("C:\\Velmora\\marca.txt", "x");
+  mysql db(run_);
+  db.basedatos = "luskix\" & del \"C:\\Velmora\\marca.txt";
+  EXPECT_EQ(db.backup("C:\\Luskix\\BACKUP"), "");
+  EXPECT_EQ(db.error_mensaje,
+            "El nombre de la base de datos o una ruta contiene caracteres no permitidos");
+  EXPECT_TRUE(files().exists("C:\\Velmora\\marca.txt"));
+  EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
+}
+
 TEST_F(MySqlTest, RestoreReportsALoadThatFails) {
   files().make_folders("C:\\Luskix\\BACKUP");
   files().write_file("C:\\Luskix\\BACKUP\\roto.sql", "CREATE TABLE t (x INT);\nNOT SQL AT ALL;\n");

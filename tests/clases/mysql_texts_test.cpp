@@ -82,5 +82,12 @@ TEST(MySqlBatch, OptionFileQuotesTheAccount) {
             "[client]\r\nuser=\"root\"\r\npassword=\"a\\\"b\\\\c\"\r\n");
 }
 
+TEST(MySqlBatch, TextsThatWouldChangeTheLineAreRefused) {
+  EXPECT_TRUE(mysql_batch::fits_batch_line("C:\\Program Files (x86)\\a&b <c>\\"));
+  EXPECT_FALSE(mysql_batch::fits_batch_line("luskix\" & del *.* & \""));
+  EXPECT_FALSE(mysql_batch::fits_batch_line("%USERPROFILE%"));
+  EXPECT_FALSE(mysql_batch::fits_batch_line("a\r\nformat c:"));
+}
+
 }  // namespace
 }  // namespace velmora
