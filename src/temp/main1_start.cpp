@@ -115,6 +115,7 @@ void fijar_carpetas(RunContext& run) {
   if (run.plesequipocentral) oapp.carpeta_datos_sistema = exe + "data\\";
   oapp.carpeta_backup = exe + "backup\\";
   oapp.carpeta_temporal = exe + "tmp\\";
+  if (!run.host.files().folder_exists(exe)) throw host::Error("Invalid path or file name.", 202);
   run.host.files().set_current_folder(exe);
   xbase::Session& session = run.session();
   session.set_default_folder(exe);

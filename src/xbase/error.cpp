@@ -5,8 +5,9 @@
 namespace xbase {
 
 void throw_damaged(std::string_view table_name) {
-  throw Error(condition::damaged, "Table \"" + std::string(table_name) +
-                                      "\" has become corrupted. The table will need to be "
+  std::string table = table_name.empty() ? "Table" : "Table \"" + std::string(table_name) + "\"";
+  throw Error(condition::damaged, table +
+                                      " has become corrupted. The table will need to be "
                                       "repaired before using again.");
 }
 

@@ -163,6 +163,27 @@ std::size_t Structure::index_of(std::string_view name) const {
   throw_field_not_found(name);
 }
 
+Structure Structure::from_layout(std::vector<Field> fields, std::optional<Field> null_flags,
+                                 std::uint32_t record_length) {
+  Structure s;
+  s.fields_ = std::move(fields);
+  s.null_flags_ = std::move(null_flags);
+  s.record_length_ = record_length;
+  return s;
+}
+
+bool Structure::has_autoincrement() const {
+  for (const Field& f : fields_)
+    if (f.autoincrement()) return true;
+  return false;
+}
+
+bool Structure::has_varlength() const {
+  for (const Field& f : fields_)
+    if (f.varlength_bit >= 0) return true;
+  return false;
+}
+
 bool Structure::has_memo() const {
   for (const Field& f : fields_)
     if (f.is_memo_like()) return true;

@@ -64,6 +64,9 @@ class Structure {
   Structure() = default;
   // Lays out the columns (offsets, null bits); throws Error(invalid_field / field_exists).
   static Structure from_specs(const std::vector<FieldSpec>& specs);
+  // A structure read from a file, already laid out and checked by the reader.
+  static Structure from_layout(std::vector<Field> fields, std::optional<Field> null_flags,
+                               std::uint32_t record_length);
 
   const std::vector<Field>& fields() const { return fields_; }
   std::size_t size() const { return fields_.size(); }
@@ -76,9 +79,12 @@ class Structure {
   // The hidden _NullFlags column, when some column is nullable or variable-length.
   const std::optional<Field>& null_flags() const { return null_flags_; }
   bool has_memo() const;
+  bool has_autoincrement() const;
+  // The next value an autoincrementing column hands out.
+  void set_counter(std::size_t field, std::int32_t next) { fields_[field].autoinc_next = next; }
+  bool has_varlength() const;
 
  private:
-  friend class DbfHeader;
   std::vector<Field> fields_;
   std::optional<Field> null_flags_;
   std::uint32_t record_length_ = 1;

@@ -144,6 +144,17 @@ class Table {
  private:
   struct State;
   explicit Table(std::unique_ptr<State> state);
+  std::uint32_t step_from(std::uint32_t recno, bool forward);
+  bool position_on(std::uint32_t recno, bool forward);
+  void at_end();
+  void notify(bool before, const RowUpdate& update);
+  std::string fresh_copy(bool locked_now);
+  void write_row(RowChange change, const std::string& before, const std::string& after);
+  void check_writable(std::size_t field) const;
+  void set_deleted_flag(bool deleted);
+  void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
+               const StructureChange* change);
+
   std::unique_ptr<State> state_;
 };
 

@@ -1,9 +1,21 @@
 target_sources(velmora_xbase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/date.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dbf_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decimal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/field_codec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_lock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memo_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_rebuild.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_structure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_compare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value.cpp
 )

@@ -115,25 +115,30 @@ int Interpreter::run_command_line(std::string_view line) {
 }
 
 int Interpreter::run_batch(std::string_view path) {
-  std::string text;
-  try {
-    text = cp1252::to_utf8(host_.files().read_file(path));
-  } catch (const Error&) {
-    context_.err("The system cannot find the file specified.\r\n");
-    return context_.errorlevel = 1;
-  }
+  std::string current(path);
   ++batch_depth_;
-  try {
-    run_text(text, Mode::kBatch);
-  } catch (const ExitRequest& exit) {
-    if (!exit.batch_only) {
-      --batch_depth_;
-      throw;
+  struct Depth {
+    int& depth;
+    ~Depth() { --depth; }
+  } depth{batch_depth_};
+  for (;;) {
+    std::string text;
+    try {
+      text = cp1252::to_utf8(host_.files().read_file(current));
+    } catch (const Error&) {
+      context_.err("The system cannot find the file specified.\r\n");
+      return context_.errorlevel = 1;
     }
-    context_.errorlevel = exit.code;
+    try {
+      run_text(text, Mode::kBatch);
+      return context_.errorlevel;
+    } catch (const ExitRequest& exit) {
+      if (!exit.batch_only) throw;
+      return context_.errorlevel = exit.code;
+    } catch (const ChainRequest& chain) {
+      current = chain.path;
+    }
   }
-  --batch_depth_;
-  return context_.errorlevel;
 }
 
 int Interpreter::run_text(std::string_view text, Mode mode) {
@@ -339,7 +344,9 @@ int Interpreter::execute_command(const Node& node) {
       context_.err(not_recognized_message(call.program));
       return kNotRecognized;
     }
-    return run_batch(host_.files().absolute(call.program));
+    auto path = host_.files().absolute(call.program);
+    if (batch_depth_ > 0) throw ChainRequest{path};
+    return run_batch(path);
   }
   const Command* command = commands_.find(call.name);
   if (command == nullptr) {
@@ -349,6 +356,8 @@ int Interpreter::execute_command(const Node& node) {
   try {
     return (*command)(call, context_);
   } catch (const ExitRequest&) {
+    throw;
+  } catch (const ChainRequest&) {
     throw;
   } catch (const Error& e) {
     context_.err(std::string(e.what()) + "\r\n");

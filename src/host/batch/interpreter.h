@@ -37,6 +37,11 @@ class Interpreter {
   int batch_depth_ = 0;
 };
 
+// A batch file named inside a batch takes over from it, as in cmd (no return to the caller).
+struct ChainRequest {
+  std::string path;
+};
+
 // Exit of the whole batch host ("exit N") or of the running batch ("exit /b N").
 struct ExitRequest {
   int code = 0;

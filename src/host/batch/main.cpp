@@ -34,9 +34,28 @@ void enter_start_folder(host::Host& host) {
   if (auto windows = files.windows_path(here.string())) files.set_current_folder(*windows);
 }
 
+// The caller reads the whole 32-bit status from here; the process status keeps its low byte.
+// Programs started from here must not inherit the name, so it is taken out of the environment.
+std::string take_status_file() {
+  std::string file;
+  if (const char* name = std::getenv(host::batch::kStatusVariable)) file = name;
+  ::unsetenv(host::batch::kStatusVariable);
+  return file;
+}
+
+void report_status(const std::string& file, int status) {
+  if (!file.empty()) {
+    if (std::FILE* out = std::fopen(file.c_str(), "w")) {
+      std::fprintf(out, "%d\n", status);
+      std::fclose(out);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string status_file = take_status_file();
   if (argc < 3) return usage();
   std::string option = argv[1];
   if (option != "/C" && option != "/c" && option != "/K" && option != "/k") return usage();
@@ -55,9 +74,11 @@ int main(int argc, char** argv) {
     host::batch::Interpreter interpreter(host, shell, commands);
     int status = interpreter.run_command_line(line);
     std::fflush(stdout);
+    report_status(status_file, status);
     return status;
   } catch (const host::Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    report_status(status_file, 1);
     return 1;
   }
 }

@@ -118,6 +118,12 @@ class Parser {
       return block;
     }
     if (word_at("if")) return if_command(stop_at_newline);
+    if (word_at("rem")) {
+      // A remark runs to the end of its line: "&" and ">" in it are text.
+      Node remark = make(Node::Kind::kCommand);
+      while (!at_end() && peek() != '\n') remark.text += s_[i_++];
+      return remark;
+    }
     return simple();
   }
 

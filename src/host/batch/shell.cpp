@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "host/batch/words.h"
 #include "host/host.h"
@@ -36,6 +38,41 @@ bool names_cmd(std::string_view word) {
   auto name = winpath::lower(winpath::file_name(text));
   return name == "cmd" || name == "cmd.exe";
 }
+
+// Windows exit statuses are 32 bits wide (9009, 1060); a process's status carries 8. The batch
+// host writes its whole status into a file named by VELMORA_STATUS_FILE, read back here.
+class StatusFile {
+ public:
+  StatusFile() {
+    auto pattern = (std::filesystem::temp_directory_path() / "velmora-status-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = pattern;
+    }
+  }
+  StatusFile(const StatusFile&) = delete;
+  StatusFile& operator=(const StatusFile&) = delete;
+  ~StatusFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  void pass_to(ProcessOptions& options) const {
+    if (!path_.empty()) options.environment.emplace_back(kStatusVariable, path_);
+  }
+  // The whole status when the batch host ended by itself and wrote it.
+  void apply(ProcessResult& result) const {
+    if (path_.empty() || !result.started || result.timed_out) return;
+    std::ifstream in(path_);
+    long long status = 0;
+    if (in >> status && static_cast<int>(status & 0xFF) == (result.exit_code & 0xFF)) {
+      result.exit_code = static_cast<int>(status);
+    }
+  }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
@@ -89,12 +126,25 @@ ProcessOptions Shell::options(std::string_view working_folder) const {
 }
 
 ProcessResult Shell::run(std::string_view command_line, std::string_view working_folder) const {
-  return host_.processes().run(argv(command_line), options(working_folder));
+  return run_argv(argv(command_line), options(working_folder));
+}
+
+ProcessResult Shell::run_argv(const std::vector<std::string>& argv, ProcessOptions options) const {
+  StatusFile status;
+  status.pass_to(options);
+  auto result = host_.processes().run(argv, options);
+  status.apply(result);
+  return result;
 }
 
 ProcessResult Shell::run_polled(std::string_view command_line, const std::function<void()>& pump,
                                 std::string_view working_folder) const {
-  return host_.processes().run_polled(argv(command_line), pump, options(working_folder));
+  StatusFile status;
+  auto opts = options(working_folder);
+  status.pass_to(opts);
+  auto result = host_.processes().run_polled(argv(command_line), pump, opts);
+  status.apply(result);
+  return result;
 }
 
 bool Shell::start(std::string_view command_line, std::string_view working_folder) const {
@@ -111,7 +161,7 @@ ProcessResult Shell::run_elevated(std::string_view parameters) const {
     refused.error = "Access is denied.";
     return refused;
   }
-  return host_.processes().run(argv_for_parameters(parameters), options({}));
+  return run_argv(argv_for_parameters(parameters), options({}));
 }
 
 }  // namespace host::batch

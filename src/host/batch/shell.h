@@ -44,6 +44,8 @@ class Shell {
   ProcessResult run_elevated(std::string_view parameters) const;
 
   ProcessOptions options(std::string_view working_folder) const;
+  // Runs the batch host's argv and waits, with its whole exit status.
+  ProcessResult run_argv(const std::vector<std::string>& argv, ProcessOptions options) const;
 
  private:
   const Host& host_;
@@ -51,5 +53,8 @@ class Shell {
 };
 
 std::string find_batch_program(const Settings& settings);
+
+// The environment variable naming the file where the batch host leaves its whole exit status.
+inline constexpr const char* kStatusVariable = "VELMORA_STATUS_FILE";
 
 }  // namespace host::batch

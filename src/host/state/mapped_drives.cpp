@@ -46,7 +46,8 @@ std::optional<MappedDrive> MappedDrives::find(char letter) const {
 
 std::vector<MappedDrive> MappedDrives::list() const {
   std::vector<MappedDrive> all;
-  for (const auto& [key, entry] : store_.read(kDocument).items())
+  auto doc = store_.read(kDocument);
+  for (const auto& [key, entry] : doc.items())
     all.push_back(drive_of(key, entry));
   return all;
 }

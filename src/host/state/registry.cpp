@@ -49,7 +49,8 @@ std::vector<RegistryValue> Registry::values(std::string_view key) const {
   auto doc = store_.read(kDocument);
   auto it = doc.find(key_of(key));
   if (it == doc.end()) return all;
-  for (const auto& [n, v] : it->value("values", nlohmann::json::object()).items()) {
+  auto stored = it->value("values", nlohmann::json::object());
+  for (const auto& [n, v] : stored.items()) {
     all.push_back({v.value("name", ""), v.value("type", ""), v.value("data", "")});
   }
   return all;

@@ -83,7 +83,8 @@ bool Services::is_running(std::string_view name) const {
 
 std::vector<ServiceInfo> Services::list() const {
   std::vector<ServiceInfo> all;
-  for (const auto& [key, entry] : host_.state().read(kDocument).items()) {
+  auto doc = host_.state().read(kDocument);
+  for (const auto& [key, entry] : doc.items()) {
     if (!gone(entry)) all.push_back(info_of(entry));
   }
   return all;

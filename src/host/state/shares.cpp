@@ -49,7 +49,8 @@ std::optional<Share> Shares::find(std::string_view name) const {
 
 std::vector<Share> Shares::list() const {
   std::vector<Share> all;
-  for (const auto& [key, entry] : store_.read(kShares).items()) all.push_back(share_of(entry));
+  auto doc = store_.read(kShares);
+  for (const auto& [key, entry] : doc.items()) all.push_back(share_of(entry));
   return all;
 }
 

@@ -1,0 +1,418 @@
+#include "xbase/field_codec.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/codepage.h"
+#include "xbase/dbf_header.h"
+#include "xbase/error.h"
+
+namespace xbase::detail {
+
+namespace {
+
+bool ascii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+[[noreturn]] void mismatch() {
+  throw Error(condition::data_type_mismatch, "Data type mismatch.");
+}
+
+[[noreturn]] void overflow() {
+  throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
+}
+
+bool all_of(std::string_view bytes, char c) {
+  return bytes.find_first_not_of(c) == std::string_view::npos;
+}
+
+bool bit(const Structure& s, int index, const char* record) {
+  const Field& flags = *s.null_flags();
+  const auto byte =
+      static_cast<unsigned char>(record[flags.offset + static_cast<unsigned>(index / 8)]);
+  return (byte >> (index % 8)) & 1;
+}
+
+void set_bit(const Structure& s, int index, char* record, bool on) {
+  const Field& flags = *s.null_flags();
+  auto& byte =
+      reinterpret_cast<unsigned char&>(record[flags.offset + static_cast<unsigned>(index / 8)]);
+  const auto mask = static_cast<unsigned char>(1u << (index % 8));
+  byte = static_cast<unsigned char>(on ? byte | mask : byte & ~mask);
+}
+
+std::int64_t read_i64(const char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return static_cast<std::int64_t>(v);
+}
+
+void write_i64(char* p, std::int64_t value) {
+  auto v = static_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+double read_double(const char* p) {
+  auto bits = static_cast<std::uint64_t>(read_i64(p));
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+void write_double(char* p, double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  write_i64(p, static_cast<std::int64_t>(bits));
+}
+
+// The stored length of a V or Q value: the full width, or the last byte when it is shorter.
+std::size_t varlength(const Structure& s, const Field& f, const char* record,
+                      std::string_view table) {
+  std::size_t width = static_cast<std::size_t>(f.width);
+  if (f.varlength_bit < 0 || !bit(s, f.varlength_bit, record)) return width;
+  auto length = static_cast<unsigned char>(record[f.offset + width - 1]);
+  if (length >= width) throw_damaged(table);
+  return length;
+}
+
+std::int64_t whole_or_overflow(const Decimal& d, std::int64_t lo, std::int64_t hi) {
+  auto whole = d.rounded(0).to_int64();
+  if (!whole || *whole < lo || *whole > hi) overflow();
+  return *whole;
+}
+
+}  // namespace
+
+std::string utf8_from_1252(std::string_view bytes) {
+  if (ascii(bytes)) return std::string(bytes);
+  return host::cp1252::to_utf8(bytes);
+}
+
+std::string cp1252_from_utf8(std::string_view text) {
+  if (ascii(text)) return std::string(text);
+  return host::cp1252::from_utf8(text);
+}
+
+std::string blank_record(const Structure& structure) {
+  std::string record(structure.record_length(), ' ');
+  for (const Field& f : structure.fields()) {
+    switch (f.type) {
+      case FieldType::integer:
+      case FieldType::currency:
+      case FieldType::datetime:
+      case FieldType::double_:
+        std::memset(record.data() + f.offset, 0, static_cast<std::size_t>(f.width));
+        break;
+      case FieldType::memo:
+      case FieldType::general:
+      case FieldType::blob:
+        if (f.width == 4) std::memset(record.data() + f.offset, 0, 4);
+        break;
+      default:
+        break;
+    }
+  }
+  if (const auto& nf = structure.null_flags())
+    std::memset(record.data() + nf->offset, 0, static_cast<std::size_t>(nf->width));
+  return record;
+}
+
+bool is_null(const Structure& structure, const Field& field, const char* record) {
+  return field.null_bit >= 0 && bit(structure, field.null_bit, record);
+}
+
+std::uint32_t memo_block(const Field& field, const char* record) {
+  const char* p = record + field.offset;
+  if (field.width == 4) return read_u32(p);
+  std::uint32_t block = 0;
+  for (int i = 0; i < field.width; ++i) {
+    char c = p[i];
+    if (c == ' ' || c == '\0') continue;
+    if (c < '0' || c > '9' || block > 0xFFFFFFFFu / 10) return 0xFFFFFFFFu;
+    block = block * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return block;
+}
+
+Value decode(const Structure& s, const Field& f, const char* record, const MemoSource* memos,
+             std::string_view table) {
+  if (is_null(s, f, record)) return Value::null();
+  const char* p = record + f.offset;
+  const auto width = static_cast<std::size_t>(f.width);
+  const std::string_view bytes(p, width);
+  switch (f.type) {
+    case FieldType::character:
+      return Value(utf8_from_1252(bytes));
+    case FieldType::varchar:
+      return Value(utf8_from_1252(bytes.substr(0, varlength(s, f, record, table))));
+    case FieldType::varbinary:
+      return Value::binary(std::string(bytes.substr(0, varlength(s, f, record, table))));
+    case FieldType::numeric:
+    case FieldType::floating: {
+      if (all_of(bytes, ' ') || all_of(bytes, '\0'))
+        return Value(Decimal::from_parts(0, f.decimals));
+      auto d = Decimal::parse(bytes);
+      if (!d) throw_damaged(table);
+      return Value(d->scale() == f.decimals ? *d : d->rounded(f.decimals));
+    }
+    case FieldType::integer:
+      return Value(static_cast<std::int32_t>(read_u32(p)));
+    case FieldType::currency:
+      return Value(Decimal::from_parts(read_i64(p), 4));
+    case FieldType::double_:
+      return Value(read_double(p));
+    case FieldType::date: {
+      if (all_of(bytes, ' ') || all_of(bytes, '0') || all_of(bytes, '\0')) return Value(Date{});
+      auto d = Date::from_dtos(bytes);
+      if (!d) throw_damaged(table);
+      return Value(*d);
+    }
+    case FieldType::datetime: {
+      if (all_of(bytes, '\0') || all_of(bytes, ' ')) return Value(DateTime{});
+      auto julian = static_cast<std::int32_t>(read_u32(p));
+      auto ms = static_cast<std::int32_t>(read_u32(p + 4));
+      if (julian == 0) return Value(DateTime{});
+      if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86'400'000) throw_damaged(table);
+      return Value(DateTime{Date::from_julian(julian), ms});
+    }
+    case FieldType::logical:
+      switch (p[0]) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+          return Value(true);
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+        case ' ':
+        case '?':
+        case '\0':
+          return Value(false);
+        default:
+          throw_damaged(table);
+      }
+    case FieldType::memo:
+    case FieldType::general:
+    case FieldType::blob: {
+      std::uint32_t block = memo_block(f, record);
+      if (block == 0) return f.type == FieldType::memo && !f.binary ? Value("") : Value::binary({});
+      if (memos == nullptr)
+        throw Error(condition::memo_missing, "Memo file is missing or is invalid.");
+      std::string data = memos->read(block);
+      if (f.type == FieldType::memo && !f.binary) return Value(utf8_from_1252(data));
+      return Value::binary(std::move(data));
+    }
+  }
+  throw_damaged(table);
+}
+
+namespace {
+
+void put_text(const Field& f, std::string_view bytes, char* p) {
+  const auto width = static_cast<std::size_t>(f.width);
+  const std::size_t n = std::min(bytes.size(), width);
+  std::memcpy(p, bytes.data(), n);
+  std::memset(p + n, ' ', width - n);
+}
+
+std::string value_bytes(const Value& value, bool binary_field) {
+  if (value.kind() == ValueKind::text)
+    return binary_field ? value.text() : cp1252_from_utf8(value.text());
+  if (value.kind() == ValueKind::binary) return value.bytes();
+  mismatch();
+}
+
+void put_number(const Field& f, const Decimal& d, char* p) {
+  // Fewer decimals are stored when the whole part needs the room, as the platform does.
+  for (int places = f.decimals; places >= 0; --places) {
+    if (places > 0 && places + 2 > f.width) continue;
+    if (auto text = d.format(f.width, places)) {
+      std::memcpy(p, text->data(), static_cast<std::size_t>(f.width));
+      return;
+    }
+  }
+  overflow();
+}
+
+}  // namespace
+
+void encode(const Structure& s, const Field& f, const Value& value, char* record, MemoSink* memos) {
+  char* p = record + f.offset;
+  const auto width = static_cast<std::size_t>(f.width);
+  if (value.is_null()) {
+    if (!f.nullable)
+      throw Error(condition::not_null, "Field " + f.name + " does not accept null values.");
+    std::string blank = blank_record(s);
+    std::memcpy(p, blank.data() + f.offset, width);
+    if (f.varlength_bit >= 0) set_bit(s, f.varlength_bit, record, false);
+    set_bit(s, f.null_bit, record, true);
+    return;
+  }
+  if (f.null_bit >= 0) set_bit(s, f.null_bit, record, false);
+  switch (f.type) {
+    case FieldType::character:
+      put_text(f, value_bytes(value, f.binary), p);
+      return;
+    case FieldType::varchar:
+    case FieldType::varbinary: {
+      std::string bytes = value_bytes(value, f.binary);
+      if (bytes.size() > width) bytes.resize(width);
+      put_text(f, bytes, p);
+      const bool shorter = bytes.size() < width;
+      set_bit(s, f.varlength_bit, record, shorter);
+      if (shorter) p[width - 1] = static_cast<char>(bytes.size());
+      return;
+    }
+    case FieldType::numeric:
+    case FieldType::floating:
+      put_number(f, value.as_decimal(), p);
+      return;
+    case FieldType::integer:
+      write_u32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole_or_overflow(
+                       value.as_decimal(), std::numeric_limits<std::int32_t>::min(),
+                       std::numeric_limits<std::int32_t>::max()))));
+      return;
+    case FieldType::currency: {
+      Decimal d = value.as_decimal().rounded(4);
+      if (d.mantissa() > std::numeric_limits<std::int64_t>::max() ||
+          d.mantissa() < std::numeric_limits<std::int64_t>::min())
+        overflow();
+      write_i64(p, static_cast<std::int64_t>(d.mantissa()));
+      return;
+    }
+    case FieldType::double_: {
+      double d =
+          value.kind() == ValueKind::floating ? value.floating() : value.as_decimal().to_double();
+      write_double(p, d);
+      return;
+    }
+    case FieldType::date: {
+      Date d;
+      if (value.kind() == ValueKind::date)
+        d = value.date();
+      else if (value.kind() == ValueKind::datetime)
+        d = value.datetime().date;
+      else
+        mismatch();
+      std::string text = d.dtos();
+      std::memcpy(p, text.data(), 8);
+      return;
+    }
+    case FieldType::datetime: {
+      DateTime t;
+      if (value.kind() == ValueKind::datetime)
+        t = value.datetime();
+      else if (value.kind() == ValueKind::date)
+        t = DateTime{value.date(), 0};
+      else
+        mismatch();
+      write_u32(p, static_cast<std::uint32_t>(t.date.julian()));
+      write_u32(p + 4, t.empty() ? 0u : static_cast<std::uint32_t>(t.millisecond));
+      return;
+    }
+    case FieldType::logical:
+      if (value.kind() != ValueKind::logical) mismatch();
+      p[0] = value.logical() ? 'T' : 'F';
+      return;
+    case FieldType::memo:
+    case FieldType::general:
+    case FieldType::blob: {
+      if (memos == nullptr)
+        throw Error(condition::memo_missing, "Memo file is missing or is invalid.");
+      const bool text = f.type == FieldType::memo && !f.binary && value.kind() == ValueKind::text;
+      std::string bytes = value_bytes(value, !text);
+      std::uint32_t old = memo_block(f, record);
+      if (old == 0xFFFFFFFFu) old = 0;
+      std::uint32_t block = memos->write_memo(old, bytes, text ? MemoKind::text : MemoKind::binary);
+      if (f.width == 4) {
+        write_u32(p, block);
+      } else {
+        std::string digits = block == 0 ? std::string() : std::to_string(block);
+        std::memset(p, ' ', width);
+        if (digits.size() <= width)
+          std::memcpy(p + width - digits.size(), digits.data(), digits.size());
+      }
+      return;
+    }
+  }
+  mismatch();
+}
+
+std::optional<Value> convert(const Value& value, const Field& to) {
+  if (value.is_null()) return to.nullable ? std::optional<Value>(value) : std::nullopt;
+  const ValueKind k = value.kind();
+  const bool numeric_source =
+      k == ValueKind::number || k == ValueKind::integer || k == ValueKind::floating;
+  switch (to.type) {
+    case FieldType::character:
+    case FieldType::varchar:
+    case FieldType::memo:
+      switch (k) {
+        case ValueKind::text:
+        case ValueKind::binary:
+          return value;
+        case ValueKind::number:
+        case ValueKind::integer:
+        case ValueKind::floating: {
+          std::string text = value.as_decimal().to_string();
+          return Value(text);
+        }
+        case ValueKind::date:
+          return Value(value.date().dtos());
+        case ValueKind::datetime:
+          return Value(value.datetime().date.dtos());
+        case ValueKind::logical:
+          return Value(value.logical() ? "T" : "F");
+        default:
+          return Value("");
+      }
+    case FieldType::numeric:
+    case FieldType::floating:
+    case FieldType::integer:
+    case FieldType::currency:
+    case FieldType::double_:
+      if (numeric_source) return value;
+      if (k == ValueKind::text) {
+        std::string_view t = value.text();
+        auto d = Decimal::parse(t);
+        return Value(d ? *d : Decimal(0));
+      }
+      if (k == ValueKind::logical) return Value(Decimal(value.logical() ? 1 : 0));
+      return Value(Decimal(0));
+    case FieldType::date:
+    case FieldType::datetime:
+      if (k == ValueKind::date || k == ValueKind::datetime) return value;
+      if (k == ValueKind::text) {
+        std::string t = value.text();
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        auto d = Date::from_dtos(t);
+        return Value(d ? *d : Date{});
+      }
+      return Value(Date{});
+    case FieldType::logical:
+      if (k == ValueKind::logical) return value;
+      if (k == ValueKind::text) {
+        std::string_view t = value.text();
+        auto first = t.find_first_not_of(' ');
+        return Value(first != std::string_view::npos &&
+                     (t[first] == 'T' || t[first] == 't' || t[first] == 'Y' || t[first] == 'y'));
+      }
+      if (numeric_source) return Value(!value.as_decimal().is_zero());
+      return Value(false);
+    case FieldType::varbinary:
+    case FieldType::general:
+    case FieldType::blob:
+      if (k == ValueKind::binary) return value;
+      if (k == ValueKind::text) return Value::binary(value.text());
+      return Value::binary({});
+  }
+  return value;
+}
+
+}  // namespace xbase::detail

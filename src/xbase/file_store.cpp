@@ -1,0 +1,282 @@
+#include "xbase/file_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "xbase/error.h"
+#include "xbase/file_lock.h"
+
+namespace xbase::detail {
+
+namespace {
+
+constexpr std::size_t window_bytes = 64 * 1024;
+constexpr std::size_t aside_bytes = 4 * 1024;
+constexpr std::size_t pending_limit = 1024 * 1024;
+
+[[noreturn]] void in_use(const std::string& name) {
+  throw Error(condition::file_in_use_other, "File is in use by another user: " + name + ".");
+}
+
+DbfHeader read_header(int fd, const std::string& name) {
+  const std::uint64_t size = file_size(fd);
+  if (size == 0) throw Error(condition::not_a_table, "Not a table: " + name + ".");
+  char prologue[prologue_size];
+  if (read_at(fd, prologue, prologue_size, 0) != prologue_size) throw_damaged(name);
+  const std::size_t length = declared_header_length(std::string_view(prologue, prologue_size));
+  if (length < prologue_size || length > size) throw_damaged(name);
+  std::string bytes(length, '\0');
+  if (read_at(fd, bytes.data(), length, 0) != length) throw_damaged(name);
+  return parse_header(bytes, size, name);
+}
+
+}  // namespace
+
+FileStore::FileStore(Fd fd, DbfHeader header, std::string table_name, bool exclusive,
+                     LockPolicy policy)
+    : fd_(std::move(fd)),
+      header_(std::move(header)),
+      name_(std::move(table_name)),
+      exclusive_(exclusive),
+      policy_(policy),
+      file_count_(header_.record_count) {}
+
+std::unique_ptr<FileStore> FileStore::open(const std::string& native_path,
+                                           const std::string& memo_native_path,
+                                           const std::string& table_name, bool exclusive,
+                                           LockPolicy policy) {
+  Fd fd = open_file(native_path, true);
+  if (!fd) {
+    if (errno == ENOENT || errno == ENOTDIR) throw_file_not_found(table_name);
+    throw Error(condition::access_denied, "File access is denied: " + table_name + ".");
+  }
+  if (!lock_with_retries(fd.get(), lock_region::use, 1,
+                         exclusive ? LockKind::write : LockKind::read, policy.retries,
+                         policy.pause_ms))
+    in_use(table_name);
+  DbfHeader header = read_header(fd.get(), table_name);
+  std::unique_ptr<FileStore> store(
+      new FileStore(std::move(fd), std::move(header), table_name, exclusive, policy));
+  if (store->header_.has_memo_file()) store->open_memo(memo_native_path);
+  return store;
+}
+
+std::unique_ptr<FileStore> FileStore::adopt(Fd fd, const std::string& memo_native_path,
+                                            const std::string& table_name, LockPolicy policy) {
+  DbfHeader header = read_header(fd.get(), table_name);
+  std::unique_ptr<FileStore> store(
+      new FileStore(std::move(fd), std::move(header), table_name, true, policy));
+  if (store->header_.has_memo_file()) store->open_memo(memo_native_path);
+  return store;
+}
+
+FileStore::~FileStore() {
+  try {
+    flush();
+  } catch (...) {  // a close must not throw; the rows written so far stay in the file
+  }
+}
+
+void FileStore::open_memo(const std::string& memo_native_path) {
+  Fd fd = open_file(memo_native_path, true);
+  if (!fd)
+    throw Error(condition::memo_missing, "Memo file " + name_ + " is missing or is invalid.");
+  memo_.emplace(std::move(fd), name_, !exclusive_, policy_.retries, policy_.pause_ms);
+}
+
+std::uint32_t FileStore::write_memo(std::uint32_t old_block, std::string_view data, MemoKind kind) {
+  return memo_->write(old_block, data, kind);
+}
+
+std::uint32_t FileStore::pending_count() const {
+  return static_cast<std::uint32_t>(pending_.size() / header_.structure.record_length());
+}
+
+std::uint64_t FileStore::offset_of(std::uint32_t recno) const {
+  return std::uint64_t{header_.header_length} +
+         std::uint64_t{recno - 1} * header_.structure.record_length();
+}
+
+void FileStore::set_table_flags(std::uint8_t flags) {
+  header_.table_flags = flags;
+  const char byte = static_cast<char>(flags);
+  write_at(fd_.get(), &byte, 1, 28);
+}
+
+std::uint32_t FileStore::refresh_count() {
+  if (exclusive_) return count();
+  char bytes[4];
+  if (read_at(fd_.get(), bytes, 4, 4) != 4) throw_damaged(name_);
+  const std::uint32_t rows = read_u32(bytes);
+  if (offset_of(rows + 1) > file_size(fd_.get())) throw_damaged(name_);
+  file_count_ = rows;
+  return rows;
+}
+
+const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t rows) {
+  const std::size_t length = header_.structure.record_length();
+  rows = std::min(rows, file_count_ - recno + 1);
+  window.bytes.resize(std::size_t{rows} * length);
+  if (read_at(fd_.get(), window.bytes.data(), window.bytes.size(), offset_of(recno)) !=
+      window.bytes.size())
+    throw_damaged(name_);
+  window.first = recno;
+  window.rows = rows;
+  return window.bytes.data();
+}
+
+const char* FileStore::record(std::uint32_t recno, bool sequential) {
+  const std::size_t length = header_.structure.record_length();
+  if (recno > file_count_) return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
+  if (main_.holds(recno)) return main_.bytes.data() + std::size_t{recno - main_.first} * length;
+  const std::size_t bytes = sequential ? window_bytes : aside_bytes;
+  return fill(main_, recno, static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / length)));
+}
+
+const char* FileStore::record_aside(std::uint32_t recno) {
+  const std::size_t length = header_.structure.record_length();
+  if (recno > file_count_) return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
+  if (aside_.holds(recno)) return aside_.bytes.data() + std::size_t{recno - aside_.first} * length;
+  return fill(aside_, recno,
+              static_cast<std::uint32_t>(std::max<std::size_t>(1, window_bytes / length)));
+}
+
+void FileStore::write(std::uint32_t recno, const char* bytes) {
+  const std::size_t length = header_.structure.record_length();
+  modified_ = true;
+  if (recno > file_count_) {
+    std::memcpy(pending_.data() + std::size_t{recno - file_count_ - 1} * length, bytes, length);
+    return;
+  }
+  write_at(fd_.get(), bytes, length, offset_of(recno));
+  for (Window* w : {&main_, &aside_})
+    if (w->holds(recno))
+      std::memcpy(w->bytes.data() + std::size_t{recno - w->first} * length, bytes, length);
+}
+
+std::uint32_t FileStore::append(const char* bytes) {
+  const std::size_t length = header_.structure.record_length();
+  modified_ = true;
+  if (exclusive_) {
+    pending_.insert(pending_.end(), bytes, bytes + length);
+    const std::uint32_t recno = count();
+    if (pending_.size() >= pending_limit) write_pending();
+    return recno;
+  }
+  std::string row(bytes, length);
+  row.push_back('\x1A');
+  write_at(fd_.get(), row, offset_of(file_count_ + 1));
+  ++file_count_;
+  write_count();
+  return file_count_;
+}
+
+void FileStore::write_pending() {
+  if (pending_.empty()) return;
+  pending_.push_back('\x1A');
+  write_at(fd_.get(), pending_.data(), pending_.size(), offset_of(file_count_ + 1));
+  pending_.pop_back();
+  file_count_ += pending_count();
+  pending_.clear();
+  write_count();
+}
+
+void FileStore::write_count() {
+  char bytes[4];
+  write_u32(bytes, file_count_);
+  write_at(fd_.get(), bytes, 4, 4);
+}
+
+void FileStore::forget_reads() {
+  main_.first = 0;
+  aside_.first = 0;
+}
+
+void FileStore::refresh_counters(Structure&) {
+  if (exclusive_ || !header_.structure.has_autoincrement()) return;
+  Structure& s = header_.structure;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!s[i].autoincrement()) continue;
+    char bytes[4];
+    if (read_at(fd_.get(), bytes, 4, DbfHeader::descriptor_offset(i) + 19) != 4)
+      throw_damaged(name_);
+    s.set_counter(i, static_cast<std::int32_t>(read_u32(bytes)));
+  }
+}
+
+void FileStore::store_counter(std::size_t field, std::int32_t next) {
+  header_.structure.set_counter(field, next);
+  if (exclusive_) {
+    header_dirty_ = true;
+    return;
+  }
+  char bytes[4];
+  write_u32(bytes, static_cast<std::uint32_t>(next));
+  write_at(fd_.get(), bytes, 4, DbfHeader::descriptor_offset(field) + 19);
+}
+
+bool FileStore::lock_header(int retries, int pause_ms) {
+  if (exclusive_) return true;
+  return lock_with_retries(fd_.get(), lock_region::header, 1, LockKind::write, retries, pause_ms);
+}
+
+void FileStore::unlock_header() {
+  if (!exclusive_) unlock(fd_.get(), lock_region::header, 1);
+}
+
+bool FileStore::lock_record(std::uint32_t recno, int retries, int pause_ms) {
+  if (exclusive_ || file_locked_) return true;
+  if (locked_.count(recno)) return true;
+  if (!lock_with_retries(fd_.get(), lock_region::records + recno, 1, LockKind::write, retries,
+                         pause_ms))
+    return false;
+  locked_.insert(recno);
+  return true;
+}
+
+void FileStore::unlock_record(std::uint32_t recno) {
+  if (exclusive_ || !locked_.erase(recno) || file_locked_) return;
+  unlock(fd_.get(), lock_region::records + recno, 1);
+}
+
+bool FileStore::lock_file(int retries, int pause_ms) {
+  if (exclusive_ || file_locked_) return true;
+  if (!lock_with_retries(fd_.get(), lock_region::records, lock_region::records_length,
+                         LockKind::write, retries, pause_ms))
+    return false;
+  file_locked_ = true;
+  return true;
+}
+
+void FileStore::unlock_all() {
+  if (exclusive_) return;
+  if (file_locked_ || !locked_.empty())
+    unlock(fd_.get(), lock_region::records, lock_region::records_length);
+  file_locked_ = false;
+  locked_.clear();
+}
+
+void FileStore::flush() {
+  write_pending();
+  if (!modified_ && !header_dirty_) return;
+  std::string prologue(prologue_size, '\0');
+  if (read_at(fd_.get(), prologue.data(), prologue_size, 0) != prologue_size) throw_damaged(name_);
+  stamp_update_date(prologue.data());
+  if (exclusive_) write_u32(prologue.data() + 4, file_count_);
+  write_at(fd_.get(), prologue.data() + 1, 3, 1);
+  if (exclusive_) write_at(fd_.get(), prologue.data() + 4, 4, 4);
+  if (header_dirty_) {
+    const auto& fields = header_.structure.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!fields[i].autoincrement()) continue;
+      char bytes[4];
+      write_u32(bytes, static_cast<std::uint32_t>(fields[i].autoinc_next));
+      write_at(fd_.get(), bytes, 4, DbfHeader::descriptor_offset(i) + 19);
+    }
+  }
+  modified_ = false;
+  header_dirty_ = false;
+}
+
+}  // namespace xbase::detail

@@ -1,0 +1,283 @@
+// Table operations that rewrite the whole table: creation, pack, zap and structure changes.
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "host/files.h"
+#include "host/win_path.h"
+#include "xbase/dbf_header.h"
+#include "xbase/error.h"
+#include "xbase/fault.h"
+#include "xbase/file_lock.h"
+#include "xbase/file_store.h"
+#include "xbase/memory_store.h"
+#include "xbase/structure_change.h"
+#include "xbase/table.h"
+#include "xbase/table_rebuild.h"
+#include "xbase/table_state.h"
+
+namespace xbase {
+
+namespace {
+
+[[noreturn]] void exclusive_required() {
+  throw Error(condition::exclusive_required, "File must be opened exclusively.");
+}
+
+// How one column of the new table gets its value.
+struct ColumnPlan {
+  std::optional<std::size_t> source;  // column of the old table
+  bool same_bytes = false;            // the stored bytes carry over unchanged
+  bool becomes_autoinc = false;       // numbered from the highest value plus one
+  bool numbered = false;              // a new autoincrementing column: rows are numbered
+};
+
+bool same_layout(const Field& a, const Field& b) {
+  return a.type == b.type && a.width == b.width && a.decimals == b.decimals && a.binary == b.binary;
+}
+
+void copy_bit(const Structure& from, int from_bit, const char* from_row, const Structure& to,
+              int to_bit, char* to_row) {
+  if (to_bit < 0) return;
+  bool on = false;
+  if (from_bit >= 0) {
+    const auto byte = static_cast<unsigned char>(
+        from_row[from.null_flags()->offset + static_cast<unsigned>(from_bit / 8)]);
+    on = (byte >> (from_bit % 8)) & 1;
+  }
+  auto& byte = reinterpret_cast<unsigned char&>(
+      to_row[to.null_flags()->offset + static_cast<unsigned>(to_bit / 8)]);
+  const auto mask = static_cast<unsigned char>(1u << (to_bit % 8));
+  byte = static_cast<unsigned char>(on ? byte | mask : byte & ~mask);
+}
+
+// Memos written into a memory store or the new memo file of a rebuild.
+class BuilderMemos final : public detail::MemoSink {
+ public:
+  explicit BuilderMemos(detail::MemoFile* file) : file_(file) {}
+  std::uint32_t write_memo(std::uint32_t, std::string_view data, detail::MemoKind kind) override {
+    return file_->append(data, kind);
+  }
+
+ private:
+  detail::MemoFile* file_;
+};
+
+}  // namespace
+
+Table Table::create(const host::FileSystem& files, std::string_view path,
+                    const std::vector<FieldSpec>& columns, const Environment& env, bool overwrite) {
+  Structure structure = Structure::from_specs(columns);
+  auto state = std::make_unique<State>();
+  state->path = files.absolute(path);
+  state->name = host::winpath::stem(host::winpath::file_name(state->path));
+  state->files = &files;
+  state->env = &env;
+  state->native_path = files.native(state->path);
+  state->memo_native_path = files.native(detail::memo_path_of(state->path));
+  detail::Fd old;
+  if (files.file_exists(state->path)) {
+    if (!overwrite)
+      throw Error(condition::file_exists,
+                  "File " + host::winpath::file_name(state->path) + " already exists.");
+    // Nobody may hold the table being replaced.
+    old = detail::open_file(state->native_path, false);
+    if (old && !detail::try_lock(old.get(), detail::lock_region::use, 1, detail::LockKind::write))
+      throw Error(condition::file_in_use_other,
+                  "File is in use by another user: " + state->name + ".");
+  }
+  detail::TableBuilder builder(state->native_path, state->memo_native_path, state->name,
+                               std::move(structure), 0);
+  detail::Fd fd = builder.swap_in();
+  state->store = detail::FileStore::adopt(std::move(fd), state->memo_native_path, state->name,
+                                          {env.lock_retries, env.lock_retry_ms});
+  Table table(std::move(state));
+  table.go_top();
+  return table;
+}
+
+void Table::pack() {
+  if (!exclusive()) exclusive_required();
+  rebuild(structure(), false, true, nullptr);
+}
+
+void Table::zap() {
+  if (!exclusive()) exclusive_required();
+  rebuild(structure(), true, false, nullptr);
+}
+
+void Table::alter(const StructureChange& change) {
+  if (!exclusive()) exclusive_required();
+  std::vector<FieldSpec> specs;
+  for (const Field& f : structure().fields()) specs.push_back(f.spec());
+  auto position = [&](const std::string& name) -> std::size_t {
+    for (std::size_t i = 0; i < specs.size(); ++i)
+      if (host::winpath::iequals(specs[i].name, name)) return i;
+    throw Error(condition::field_not_found, "Column '" + name + "' is not found.");
+  };
+  for (const std::string& name : change.drop)
+    specs.erase(specs.begin() + static_cast<long>(position(name)));
+  for (const auto& alter : change.alter) specs[position(alter.name)] = alter.to;
+  for (const FieldSpec& add : change.add) specs.push_back(add);
+  rebuild(Structure::from_specs(specs), true, true, &change);
+}
+
+void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_rows,
+                    const StructureChange* change) {
+  State& s = *state_;
+  s.store->flush();
+  const Structure old = s.store->structure();
+  Structure target = target_in;
+
+  // Where each new column comes from: by name, or through an alteration's old name.
+  std::vector<ColumnPlan> plans(target.size());
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const Field& to = target[i];
+    std::string source_name = to.name;
+    bool added = false;
+    if (change) {
+      for (const auto& alter : change->alter)
+        if (host::winpath::iequals(alter.to.name, to.name)) source_name = alter.name;
+      for (const auto& add : change->add)
+        if (host::winpath::iequals(add.name, to.name)) added = true;
+    }
+    ColumnPlan& plan = plans[i];
+    if (!added) plan.source = old.find(source_name);
+    if (plan.source) {
+      const Field& from = old[*plan.source];
+      plan.same_bytes = same_layout(from, to) && !from.is_memo_like();
+      plan.becomes_autoinc = to.autoincrement() && !from.autoincrement();
+      // A column that stays autoincrementing keeps its counter.
+      if (to.autoincrement() && from.autoincrement()) target.set_counter(i, from.autoinc_next);
+    } else {
+      plan.numbered = to.autoincrement();
+    }
+  }
+  // Memo columns that carry over unchanged keep their blocks when the memo file is copied
+  // whole; a pack compacts it instead.
+  bool copy_memo_file =
+      keep_rows && keep_deleted && old.has_memo() && target.has_memo() && !s.cursor;
+  if (copy_memo_file) {
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      if (!target[i].is_memo_like()) continue;
+      if (!plans[i].source || !same_layout(old[*plans[i].source], target[i]))
+        copy_memo_file = false;
+    }
+  }
+  if (copy_memo_file) {
+    for (std::size_t i = 0; i < target.size(); ++i)
+      if (target[i].is_memo_like()) plans[i].same_bytes = true;
+  }
+
+  std::optional<detail::TableBuilder> builder;
+  std::unique_ptr<detail::MemoryStore> memory;
+  detail::MemoSink* sink = nullptr;
+  std::optional<BuilderMemos> builder_memos;
+  if (s.cursor) {
+    memory = std::make_unique<detail::MemoryStore>(target);
+    sink = memory->memo_sink();
+  } else {
+    builder.emplace(
+        s.native_path, s.memo_native_path, s.name, target,
+        static_cast<std::uint8_t>(s.store->table_flags() & detail::table_flag::structural_index));
+    if (builder->memo()) {
+      if (copy_memo_file) {
+        auto* file_store = static_cast<detail::FileStore*>(s.store.get());
+        builder->copy_memo_file(file_store->memo_file()->fd());
+      }
+      builder_memos.emplace(builder->memo());
+      sink = &*builder_memos;
+    }
+  }
+
+  std::vector<std::int64_t> highest(target.size(), std::numeric_limits<std::int64_t>::min());
+  std::vector<std::int32_t> numbers(target.size());
+  for (std::size_t i = 0; i < target.size(); ++i) numbers[i] = target[i].autoinc_next;
+
+  const std::string blank = detail::blank_record(target);
+  std::string row = blank;
+  const std::uint32_t count = keep_rows ? s.store->count() : 0;
+  const std::uint32_t halfway = count / 2;
+  if (count == 0) detail::fault_point("structure.copy");
+  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+    if (recno == halfway + 1) detail::fault_point("structure.copy");
+    const char* from = s.store->record(recno, true);
+    if (!keep_deleted && from[0] == '*') continue;
+    std::memcpy(row.data(), blank.data(), row.size());
+    row[0] = from[0] == '*' ? '*' : ' ';
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      const Field& to = target[i];
+      const ColumnPlan& plan = plans[i];
+      if (plan.numbered) {
+        detail::encode(target, to, Value(numbers[i]), row.data(), nullptr);
+        numbers[i] += to.autoinc_step;
+        continue;
+      }
+      if (!plan.source) continue;
+      const Field& f = old[*plan.source];
+      if (plan.same_bytes) {
+        std::memcpy(row.data() + to.offset, from + f.offset, static_cast<std::size_t>(to.width));
+        copy_bit(old, f.null_bit, from, target, to.null_bit, row.data());
+        copy_bit(old, f.varlength_bit, from, target, to.varlength_bit, row.data());
+      } else {
+        Value value = detail::decode(old, f, from, s.store->memos(), s.name);
+        if (auto converted = detail::convert(value, to))
+          detail::encode(target, to, *converted, row.data(), sink);
+      }
+      if (plan.becomes_autoinc) {
+        const auto v = static_cast<std::int32_t>(
+            detail::decode(target, to, row.data(), nullptr, s.name).integer());
+        highest[i] = std::max<std::int64_t>(highest[i], v);
+      }
+    }
+    if (memory) {
+      memory->append(row.data());
+    } else {
+      builder->add_row(row.data());
+    }
+  }
+  Structure& built = memory ? memory->mutable_structure() : builder->structure();
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    if (plans[i].numbered) built.set_counter(i, numbers[i]);
+    if (plans[i].becomes_autoinc)
+      built.set_counter(i, highest[i] == std::numeric_limits<std::int64_t>::min()
+                               ? 1
+                               : static_cast<std::int32_t>(highest[i] + 1));
+    else if (target[i].autoincrement() && plans[i].source)
+      built.set_counter(i, target[i].autoinc_next);
+  }
+
+  if (memory) {
+    memory->set_table_flags(s.store->table_flags());
+    s.store = std::move(memory);
+  } else {
+    detail::Fd fd = builder->swap_in();
+    s.store.reset();
+    s.store = detail::FileStore::adopt(std::move(fd), s.memo_native_path, s.name,
+                                       {s.env->lock_retries, s.env->lock_retry_ms});
+  }
+  s.locked.clear();
+  s.file_locked = false;
+  go_top();
+  for (const auto& observer : s.observers) observer->rebuilt(*this);
+}
+
+void add_column(Table& table, const FieldSpec& column) {
+  StructureChange change;
+  change.add.push_back(column);
+  table.alter(change);
+}
+
+void alter_column(Table& table, const std::string& name, const FieldSpec& to) {
+  StructureChange change;
+  change.alter.push_back({name, to});
+  table.alter(change);
+}
+
+void drop_column(Table& table, const std::string& name) {
+  StructureChange change;
+  change.drop.push_back(name);
+  table.alter(change);
+}
+
+}  // namespace xbase
