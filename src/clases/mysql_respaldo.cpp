@@ -36,7 +36,10 @@ class ArchivosDeUnaCorrida {
     }
   }
   // Names a file for removal before it is written, so a failed write is cleaned up too.
-  const std::string& agregar(std::string path) { return paths_.emplace_back(std::move(path)); }
+  std::string agregar(std::string path) {
+    paths_.push_back(path);
+    return path;
+  }
 
  private:
   const host::FileSystem& files_;
@@ -107,8 +110,8 @@ std::string mysql::backup(std::string_view tccarpeta) {
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
     const std::string nombre = "backup_" + run_.host.names().next();
     ArchivosDeUnaCorrida corrida(files);
-    const std::string& opciones = corrida.agregar(temporal + nombre + ".cnf");
-    const std::string& batch = corrida.agregar(temporal + nombre + ".bat");
+    const std::string opciones = corrida.agregar(temporal + nombre + ".cnf");
+    const std::string batch = corrida.agregar(temporal + nombre + ".bat");
     const mysql_batch::DumpLines lineas{mysql_path, opciones, basedatos, dump};
     if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
     escribir_opciones(files, opciones, usuario, clave);
@@ -137,7 +140,7 @@ bool mysql::backup_full(std::string_view tccarpeta, std::string_view tcarchivo,
   try {
     const std::string nombre = "backup_transicion_" + run_.host.names().next();
     ArchivosDeUnaCorrida corrida(files);
-    const std::string& opciones = corrida.agregar(carpeta + nombre + ".cnf");
+    const std::string opciones = corrida.agregar(carpeta + nombre + ".cnf");
     corrida.agregar(carpeta + nombre + ".bat");
     if (!run_.oapp) throw host::Error("Variable 'OAPP' is not found.", 12);
     const mysql_batch::DumpLines lineas{std::string(tcpath), opciones, std::string(tcbase), dump};
@@ -192,8 +195,8 @@ bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta,
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
     const std::string nombre = "restore_" + run_.host.names().next();
     ArchivosDeUnaCorrida corrida(files);
-    const std::string& opciones = corrida.agregar(temporal + nombre + ".cnf");
-    const std::string& batch = corrida.agregar(temporal + nombre + ".bat");
+    const std::string opciones = corrida.agregar(temporal + nombre + ".cnf");
+    const std::string batch = corrida.agregar(temporal + nombre + ".bat");
     const mysql_batch::DumpLines lineas{cuenta.programas, opciones, cuenta.basedatos,
                                         std::string(archivo)};
     if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);

@@ -85,7 +85,8 @@ TEST_F(MySqlTest, QueryFillsANamedCursorInTheGivenSetOfTables) {
   EXPECT_EQ(cursor.structure()[2].type, xbase::FieldType::numeric);
   EXPECT_EQ(cursor.structure()[2].decimals, 2);
   cursor.go_top();
-  EXPECT_EQ(cursor.get("nombre").text().substr(0, 11), "Yerba ñandú");
+  EXPECT_EQ(cursor.get("nombre").text().rfind("Yerba ñandú ", 0), 0u)
+      << cursor.get("nombre").text();
   EXPECT_EQ(cursor.get("precio").as_decimal(), *xbase::Decimal::parse("1234.50"));
   EXPECT_EQ(cursor.get("alta").date(), (xbase::Date{2026, 12, 31}));
   EXPECT_EQ(cursor.get("stock").integer(), 7);
@@ -159,8 +160,6 @@ TEST_F(MySqlTest, QueryLogHoldsStatementsButNoneWithAPassword) {
 
 TEST_F(MySqlTest, GrantsCreateRootAtEveryHostOnceAndThenOnlyLookAtThem) {
   server().query("DROP USER IF EXISTS 'root'@'%'");
-  // A password that would end its literal early.
-  const host::Secret clave("Ab'c\\d;9");
   mysql db(run_);
   ASSERT_TRUE(db.otorgar_todos_los_permisos("root", test_.settings().database_root_password));
   EXPECT_NE(server().query("SHOW GRANTS FOR 'root'@'%'").find("ALL PRIVILEGES ON *.*"),
@@ -170,15 +169,18 @@ TEST_F(MySqlTest, GrantsCreateRootAtEveryHostOnceAndThenOnlyLookAtThem) {
       "SET GLOBAL log_output = 'TABLE'; TRUNCATE mysql.general_log; SET GLOBAL general_log = 1");
   EXPECT_TRUE(db.otorgar_todos_los_permisos("root", test_.settings().database_root_password));
   const std::string sent = server().query(
-      "SET GLOBAL general_log = 0; SELECT argument FROM mysql.general_log WHERE command_type = "
-      "'Query' AND argument NOT LIKE '%general_log%' AND (argument LIKE '%GRANT%' OR argument "
-      "LIKE '%USER%' OR argument LIKE '%FLUSH%')");
-  EXPECT_EQ(sent, "SHOW GRANTS FOR 'root'@'%';\n");
+      "SET GLOBAL general_log = 0; SELECT argument FROM mysql.general_log WHERE command_type IN "
+      "('Query', 'Execute') AND argument NOT LIKE '%general_log%' AND (argument LIKE '%GRANT%' "
+      "OR argument LIKE '%USER%' OR argument LIKE '%FLUSH%')");
+  EXPECT_EQ(sent, "SHOW GRANTS FOR 'root'@'%'\n");
 
-  // Without all privileges the grant gives them, with the password exactly as given.
+  // Without all privileges the grant gives them, with the password exactly as given: one that
+  // would end its SQL literal or its connection-string value early.
   server().query("REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'root'@'%'");
+  const host::Secret clave("Ab'c\\d;9}");
+  server().use_root_password(clave.reveal());
   EXPECT_TRUE(db.otorgar_todos_los_permisos("root", clave));
-  EXPECT_EQ(server().query("SELECT authentication_string = PASSWORD('Ab''c\\\\d;9') FROM "
+  EXPECT_EQ(server().query("SELECT authentication_string = PASSWORD('Ab''c\\\\d;9}') FROM "
                            "mysql.user WHERE user = 'root' AND host = '%'"),
             "1\n");
   EXPECT_FALSE(db.otorgar_todos_los_permisos("root", host::Secret("wrong")));
