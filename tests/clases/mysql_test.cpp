@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "clases/app.h"
+#include "clases/cryp.h"
 #include "clases/mysql.h"
 #include "fixtures/mariadb_server.h"
 #include "fixtures/test_host.h"
+#include "host/cryptor/cryptor.h"
 #include "run_context.h"
 #include "ui/scripted_dialogs.h"
 #include "xbase/session.h"
@@ -287,6 +289,34 @@ TEST_F(MySqlTest, MissingProgramsFolderIsRefusedWithItsMessage) {
             "No se encuentra la carpeta indicada como la ubicacion de Mysql");
   EXPECT_EQ(dialogs_.calls()[0].title, "Contacte a Soporte");
   EXPECT_EQ(dialogs_.calls()[1].text, "No se indicó la ubicación de MySQL");
+}
+
+TEST_F(MySqlTest, ConnectionFileHoldsTheEncipheredAccount) {
+  test_.host().com().register_class(host::Cryptor::kProgId, "C:\\Windows\\System32\\cryptor.dll");
+  mysql db(run_);
+  EXPECT_FALSE(db.tiene_archivo_config());
+  db.crear_archivo_config();
+  ASSERT_TRUE(db.tiene_archivo_config());
+
+  xbase::Table tabla = xbase::Table::open(files(), "C:\\Velmora\\connect.dbf",
+                                          xbase::OpenMode::shared, run_.session().environment());
+  ASSERT_EQ(tabla.record_count(), 1u);
+  tabla.go_top();
+  const cryp cifrado(run_);
+  const auto valor = [&](std::string_view campo) {
+    return cifrado.desencriptar(tabla.get(campo).text());
+  };
+  EXPECT_EQ(valor("servidor"), "localhost");
+  EXPECT_EQ(valor("basedatos"), "luskix");
+  EXPECT_EQ(valor("usuario"), "root");
+  EXPECT_EQ(valor("clave"), test_.settings().database_root_password.reveal());
+  EXPECT_EQ(valor("driver"), "MySQL ODBC 5.1 Driver");
+  EXPECT_EQ(valor("path"), "C:\\Velmora\\mysql-server\\bin\\");
+  // The password is not in the file as it is.
+  EXPECT_EQ(files()
+                .read_file("C:\\Velmora\\connect.dbf")
+                .find(test_.settings().database_root_password.reveal()),
+            std::string::npos);
 }
 
 }  // namespace
