@@ -81,8 +81,7 @@ class mysql {
     std::string programas;  // folder of the database programs
   };
   // The restore shared by restaurar_backup and restaurar_backup_full.
-  bool restaurar(std::string_view archivo, const Credentials& cuenta,
-                 std::string_view mensaje_sin_ruta, std::string_view mensaje_sin_carpeta);
+  bool restaurar(std::string_view archivo, const Credentials& cuenta);
   // Shows the refusal for a missing programs folder; true when the folder is usable.
   bool carpeta_programas_valida(std::string_view carpeta, std::string_view mensaje_sin_ruta,
                                 std::string_view mensaje_sin_carpeta);

@@ -1,6 +1,7 @@
 #include "clases/mysql_batch.h"
 
 #include "clases/mysql_statements.h"
+#include "host/files.h"
 #include "host/win_path.h"
 
 namespace velmora::mysql_batch {
@@ -38,6 +39,29 @@ std::string dump_command(const DumpLines& lines) {
 }
 
 }  // namespace
+
+RunFiles::~RunFiles() {
+  for (const std::string& path : paths_) {
+    try {
+      if (files_.exists(path)) files_.remove_file(path);
+    } catch (...) {
+      // Nothing more can be done for a file that cannot be removed.
+    }
+  }
+}
+
+void RunFiles::write(const std::string& path, std::string_view bytes) {
+  remove_later(path);
+  files_.write_file(path, bytes);
+}
+
+void RunFiles::write_options(const std::string& path, std::string_view user,
+                             const host::Secret& password) {
+  // Restricted while still empty, so the password is never readable by others.
+  write(path, "");
+  files_.make_private(path);
+  files_.write_file(path, option_file(user, password.reveal()));
+}
 
 std::string option_file(std::string_view user, std::string_view password) {
   return lines_of({"[client]", "user=" + option_value(user), "password=" + option_value(password)});

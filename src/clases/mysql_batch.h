@@ -3,8 +3,35 @@
 // to the database programs, so that no password stands on a command line or in a batch file.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/secret.h"
+
+namespace host {
+class FileSystem;
+}
 
 namespace velmora::mysql_batch {
+
+// The files of one batch run (the batch file, the option file with the account), removed
+// however the run ends. Each is named before it is written, so a failed write goes too.
+class RunFiles {
+ public:
+  explicit RunFiles(const host::FileSystem& files) : files_(files) {}
+  RunFiles(const RunFiles&) = delete;
+  RunFiles& operator=(const RunFiles&) = delete;
+  ~RunFiles();
+
+  void write(const std::string& path, std::string_view bytes);
+  // The account in an option file that only its owner can read.
+  void write_options(const std::string& path, std::string_view user, const host::Secret& password);
+  // A file that someone else writes for this run (the batch runner's batch file).
+  void remove_later(std::string path) { paths_.push_back(std::move(path)); }
+
+ private:
+  const host::FileSystem& files_;
+  std::vector<std::string> paths_;
+};
 
 // "[client]" with user and password, for --defaults-extra-file.
 std::string option_file(std::string_view user, std::string_view password);

@@ -1,6 +1,4 @@
 // Dumps and restores of the `mysql` class through batch files.
-#include <vector>
-
 #include "clases/app.h"
 #include "clases/mysql.h"
 #include "clases/mysql_batch.h"
@@ -15,44 +13,10 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kSoporte = "Contacte a Soporte";
-// A name that would change what the batch line does is refused before anything runs.
 constexpr std::string_view kDumpFallido = "Error: No se pudo respaldar la base de datos.";
+// A name that would change what the batch line does is refused before anything runs.
 constexpr const char* kNombreNoValido =
     "El nombre de la base de datos o una ruta contiene caracteres no permitidos";
-
-// Files of one run (the batch file, the option file with the password) that go on every path.
-class ArchivosDeUnaCorrida {
- public:
-  explicit ArchivosDeUnaCorrida(const host::FileSystem& files) : files_(files) {}
-  ArchivosDeUnaCorrida(const ArchivosDeUnaCorrida&) = delete;
-  ArchivosDeUnaCorrida& operator=(const ArchivosDeUnaCorrida&) = delete;
-  ~ArchivosDeUnaCorrida() {
-    for (const std::string& path : paths_) {
-      try {
-        if (files_.exists(path)) files_.remove_file(path);
-      } catch (...) {
-        // Nothing more can be done for a file that cannot be removed.
-      }
-    }
-  }
-  // Names a file for removal before it is written, so a failed write is cleaned up too.
-  std::string agregar(std::string path) {
-    paths_.push_back(path);
-    return path;
-  }
-
- private:
-  const host::FileSystem& files_;
-  std::vector<std::string> paths_;
-};
-
-// Writes the account into an option file that only its owner can read.
-void escribir_opciones(const host::FileSystem& files, const std::string& path,
-                       std::string_view usuario, const host::Secret& clave) {
-  files.write_file(path, "");
-  files.make_private(path);
-  files.write_file(path, mysql_batch::option_file(usuario, clave.reveal()));
-}
 
 bool archivo_con_datos(const host::FileSystem& files, std::string_view path) {
   return files.file_exists(path) && files.file_size(path) > 0;
@@ -105,22 +69,24 @@ std::string mysql::backup(std::string_view tccarpeta) {
   const host::FileSystem& files = run_.host.files();
   const std::string dump = host::winpath::add_backslash(tccarpeta) + "backup.sql";
   std::string motivo(kDumpFallido);
+  bool corrio = false;  // from here on the dump's redirect may have written the file
   try {
     const std::string temporal = carpeta_temporal();
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
     const std::string nombre = "backup_" + run_.host.names().next();
-    ArchivosDeUnaCorrida corrida(files);
-    const std::string opciones = corrida.agregar(temporal + nombre + ".cnf");
-    const std::string batch = corrida.agregar(temporal + nombre + ".bat");
+    mysql_batch::RunFiles archivos(files);
+    const std::string opciones = temporal + nombre + ".cnf";
+    const std::string batch = temporal + nombre + ".bat";
     const mysql_batch::DumpLines lineas{mysql_path, opciones, basedatos, dump};
     if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
-    escribir_opciones(files, opciones, usuario, clave);
-    files.write_file(batch, host::cp1252::from_utf8(mysql_batch::backup(lineas)));
+    archivos.write_options(opciones, usuario, clave);
+    archivos.write(batch, host::cp1252::from_utf8(mysql_batch::backup(lineas)));
+    corrio = true;
     if (ejecutar_batch(batch) == 0 && archivo_con_datos(files, dump)) return dump;
   } catch (const host::Error& error) {
     motivo = error.what();
   }
-  descartar(files, dump);
+  if (corrio) descartar(files, dump);
   fallar(motivo);
   return {};
 }
@@ -137,43 +103,40 @@ bool mysql::backup_full(std::string_view tccarpeta, std::string_view tcarchivo,
   const std::string carpeta = host::winpath::add_backslash(tccarpeta);
   const std::string dump = carpeta + std::string(tcarchivo);
   std::string motivo(kDumpFallido);
+  bool corrio = false;  // from here on the dump's redirect may have written the file
   try {
     const std::string nombre = "backup_transicion_" + run_.host.names().next();
-    ArchivosDeUnaCorrida corrida(files);
-    const std::string opciones = corrida.agregar(carpeta + nombre + ".cnf");
-    corrida.agregar(carpeta + nombre + ".bat");
+    mysql_batch::RunFiles archivos(files);
+    const std::string opciones = carpeta + nombre + ".cnf";
+    archivos.remove_later(carpeta + nombre + ".bat");
     if (!run_.oapp) throw host::Error("Variable 'OAPP' is not found.", 12);
     const mysql_batch::DumpLines lineas{std::string(tcpath), opciones, std::string(tcbase), dump};
     if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
-    escribir_opciones(files, opciones, tcusuario, tcclave);
+    archivos.write_options(opciones, tcusuario, tcclave);
+    corrio = true;
     const int estado = run_.oapp->ejecutar_comando_windows(mysql_batch::backup_full(lineas),
                                                            carpeta, nombre + ".bat");
     if (estado == 0 && archivo_con_datos(files, dump)) return true;
   } catch (const host::Error& error) {
     motivo = error.what();
   }
-  descartar(files, dump);
+  if (corrio) descartar(files, dump);
   fallar(motivo);
   return false;
 }
 
 bool mysql::restaurar_backup(std::string_view tcarchivo) {
-  return restaurar(tcarchivo, {usuario, clave, basedatos, mysql_path},
-                   "No se indicó la ubicación de MySQL",
-                   "No se encuentra la carpeta indicada como la ubicación de MySQL");
+  return restaurar(tcarchivo, {usuario, clave, basedatos, mysql_path});
 }
 
 bool mysql::restaurar_backup_full(std::string_view tcarchivo, std::string_view tcusuario,
                                   const host::Secret& tcclave, std::string_view tcbase,
                                   std::string_view tcpath) {
   return restaurar(tcarchivo,
-                   {std::string(tcusuario), tcclave, std::string(tcbase), std::string(tcpath)},
-                   "No se indicó la ubicación de MySQL",
-                   "No se encuentra la carpeta indicada como la ubicación de MySQL");
+                   {std::string(tcusuario), tcclave, std::string(tcbase), std::string(tcpath)});
 }
 
-bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta,
-                      std::string_view mensaje_sin_ruta, std::string_view mensaje_sin_carpeta) {
+bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta) {
   const host::FileSystem& files = run_.host.files();
   // An empty dump would leave an empty database: it is refused before anything is touched.
   bool utilizable = false;
@@ -187,24 +150,26 @@ bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta,
                              ui::kIconExclamation, "Error");
     return false;
   }
-  if (!carpeta_programas_valida(cuenta.programas, mensaje_sin_ruta, mensaje_sin_carpeta)) {
+  if (!carpeta_programas_valida(cuenta.programas, "No se indicó la ubicación de MySQL",
+                                "No se encuentra la carpeta indicada como la ubicación de MySQL")) {
     return false;
   }
   try {
     const std::string temporal = carpeta_temporal();
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
     const std::string nombre = "restore_" + run_.host.names().next();
-    ArchivosDeUnaCorrida corrida(files);
-    const std::string opciones = corrida.agregar(temporal + nombre + ".cnf");
-    const std::string batch = corrida.agregar(temporal + nombre + ".bat");
+    mysql_batch::RunFiles archivos(files);
+    const std::string opciones = temporal + nombre + ".cnf";
+    const std::string batch = temporal + nombre + ".bat";
     const mysql_batch::DumpLines lineas{cuenta.programas, opciones, cuenta.basedatos,
                                         std::string(archivo)};
     if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
-    escribir_opciones(files, opciones, cuenta.usuario, cuenta.clave);
-    files.write_file(batch, host::cp1252::from_utf8(mysql_batch::restore(lineas)));
+    archivos.write_options(opciones, cuenta.usuario, cuenta.clave);
+    archivos.write(batch, host::cp1252::from_utf8(mysql_batch::restore(lineas)));
     if (ejecutar_batch(batch) == 0) return true;
     fallar("Error: No se pudo restaurar la base de datos.");
   } catch (const host::Error& error) {
+    fallar(error.what());
     run_.dialogs.message_box(std::string("Error en la restauración: ") + error.what(),
                              ui::kIconStop, "Error");
   }

@@ -231,12 +231,14 @@ TEST_F(MySqlTest, FailedDumpIsReportedAndItsRestoreRefusedLeavingTheDatabase) {
 TEST_F(MySqlTest, DatabaseNameCannotAddCommandsToTheBatch) {
   files().make_folders("C:\\Luskix\\BACKUP");
   files().write_file("C:\\Velmora\\marca.txt", "x");
+  files().write_file("C:\\Luskix\\BACKUP\\backup.sql", "-- an earlier dump");
   mysql db(run_);
   db.basedatos = "luskix\" & del \"C:\\Velmora\\marca.txt";
   EXPECT_EQ(db.backup("C:\\Luskix\\BACKUP"), "");
   EXPECT_EQ(db.error_mensaje,
             "El nombre de la base de datos o una ruta contiene caracteres no permitidos");
   EXPECT_TRUE(files().exists("C:\\Velmora\\marca.txt"));
+  EXPECT_TRUE(files().exists("C:\\Luskix\\BACKUP\\backup.sql"));
   EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
 }
 
