@@ -8,6 +8,7 @@
 #include "host/error.h"
 #include "host/host.h"
 #include "host/settings.h"
+#include "host/state/mapped_drives.h"
 #include "run_context.h"
 #include "temp/main1_start.h"
 #include "ui/qt/qt_dialogs.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::Host host(*settings);
+  // Mapped drives and shares of this machine resolve through the host state.
+  host::state::install_network(host);
   ui::QtDialogs dialogs(
       [&host](const std::string& windows) { return host.files().native(windows); },
       [&host](const std::string& native) {

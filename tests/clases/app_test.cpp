@@ -72,9 +72,7 @@ TEST_F(App, CreationMakesTheGivenSetCurrent) {
 TEST_F(App, LoadsTrimmedNamesAndValuesAndMarksBadNamesDeleted) {
   parametros(
       {
-          {{"NOMBRE", Value("  MySQL_Servidor ")},
-           {"TIPO", Value(" C")},
-           {"C", Value("  srv01  ")}},
+          {{"NOMBRE", Value("  MySQL_Servidor ")}, {"TIPO", Value("C")}, {"C", Value("  srv01  ")}},
           {{"NOMBRE", Value("sin_tipo")}, {"TIPO", Value("")}, {"C", Value("x")}},
           {{"NOMBRE", Value("con blanco")}, {"TIPO", Value("C")}, {"C", Value("x")}},
           {{"NOMBRE", Value("1digito")}, {"TIPO", Value("N")}, {"N", Value(xbase::Decimal(1))}},

@@ -59,7 +59,8 @@ class RunFixture : public testing::Test {
   void make_table(const std::string& path, const std::vector<xbase::FieldSpec>& columns,
                   const std::vector<Row>& rows, const std::vector<std::uint32_t>& deleted = {}) {
     const xbase::Environment env = xbase::Environment::working();
-    xbase::Table table = xbase::Table::create(files(), path, columns, env, true);
+    if (files().file_exists(path)) files().remove_file(path);
+    xbase::Table table = xbase::Table::create(files(), path, columns, env);
     for (const Row& row : rows) table.append(row);
     for (std::uint32_t recno : deleted) {
       table.go_to(recno);

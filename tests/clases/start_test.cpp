@@ -90,6 +90,10 @@ struct RoleCase {
   bool central;
 };
 
+void PrintTo(const RoleCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class StartRoles : public Start, public testing::WithParamInterface<RoleCase> {};
 
 TEST_P(StartRoles, DecidesTheKindAndTheRole) {
@@ -103,7 +107,10 @@ TEST_P(StartRoles, DecidesTheKindAndTheRole) {
       setup_table(Value(xbase::Decimal(*c.tipo)));
   }
   if (c.servidor) config_table(*c.servidor);
-  if (c.component) register_cryptor();
+  if (c.component)
+    register_cryptor();
+  else
+    host().com().unregister_class(host::Cryptor::kProgId);
   dialogs_.answer(c.answer);
 
   const Seen seen = start();
@@ -113,6 +120,7 @@ TEST_P(StartRoles, DecidesTheKindAndTheRole) {
   EXPECT_EQ(seen.central, c.central);
   EXPECT_EQ(seen.servidor, std::optional<std::string>(c.central ? "1" : "0"));
   if (c.asks) {
+    ASSERT_FALSE(dialogs_.calls().empty());
     const auto& call = dialogs_.calls().front();
     EXPECT_EQ(call.code, 292);
     EXPECT_EQ(call.title, "Atención");

@@ -43,14 +43,7 @@ std::optional<std::string> option_value(std::string_view word, std::string_view 
   return std::string(word.substr(option.size()));
 }
 
-bool drive_in_use(const Host& host, char letter) {
-  if (state::MappedDrives(host.state()).find(letter)) return true;
-  try {
-    return host.files().folder_exists(std::string(1, letter) + ":\\");
-  } catch (const Error&) {
-    return false;
-  }
-}
+bool drive_in_use(const Host& host, char letter) { return state::drive_letter_in_use(host, letter); }
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);

@@ -77,6 +77,11 @@ std::optional<std::string> resolve_share(const Host& host, std::string_view unc_
   }
 }
 
+bool drive_letter_in_use(const Host& host, char letter) {
+  if (MappedDrives(host.state()).find(letter)) return true;
+  return host.files().folder_exists(std::string(1, letter) + ":\\");
+}
+
 void install_network(Host& host) {
   const Host& view = host;
   host.files().set_share_lookup(

@@ -41,6 +41,9 @@ bool is_this_machine(const Facts& facts, std::string_view server);
 // The native folder of a share root ("\\SRV\share", with or without a trailing backslash)
 // when the share is reachable from this host.
 std::optional<std::string> resolve_share(const Host& host, std::string_view unc_root);
+// A drive letter is taken by a drive of the host or by a mapping, reachable or not (Windows
+// shows the letter of a persistent mapping whose server is away as a folder too).
+bool drive_letter_in_use(const Host& host, char letter);
 // Installs the share and drive lookups on the host's file system.
 void install_network(Host& host);
 
