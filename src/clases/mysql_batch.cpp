@@ -1,6 +1,7 @@
 #include "clases/mysql_batch.h"
 
 #include "clases/mysql_statements.h"
+#include "host/batch/quoting.h"
 #include "host/files.h"
 #include "host/win_path.h"
 
@@ -27,15 +28,31 @@ std::string lines_of(std::initializer_list<std::string> lines) {
   return text;
 }
 
+using host::batch::quoted_for_batch;
+
+// Text for echo: cmd's special characters escaped, so a path cannot start a command.
+std::string echo_text(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '%') {
+      escaped += "%%";
+      continue;
+    }
+    if (std::string_view("&|<>^()").find(c) != std::string_view::npos) escaped += '^';
+    escaped += c;
+  }
+  return escaped;
+}
+
 // The client's first option names the option file, as the programs require.
 std::string client(const DumpLines& lines, std::string_view program) {
-  return quoted_program(lines.programs_folder, program) + " --defaults-extra-file=\"" +
-         lines.option_file + "\"";
+  return quoted_program(lines.programs_folder, program) +
+         " --defaults-extra-file=" + quoted_for_batch(lines.option_file);
 }
 
 std::string dump_command(const DumpLines& lines) {
-  return client(lines, "mysqldump.exe") + " \"" + lines.database + "\" > \"" + lines.dump_file +
-         "\"";
+  return client(lines, "mysqldump.exe") + " " + quoted_for_batch(lines.database) + " > " +
+         quoted_for_batch(lines.dump_file);
 }
 
 }  // namespace
@@ -68,7 +85,7 @@ std::string option_file(std::string_view user, std::string_view password) {
 }
 
 bool fits_batch_line(std::string_view text) {
-  return text.find_first_of("\"%\r\n") == std::string_view::npos;
+  return !host::batch::unquotable_in_batch(text).has_value();
 }
 
 bool fits_batch_line(const DumpLines& lines) {
@@ -77,7 +94,7 @@ bool fits_batch_line(const DumpLines& lines) {
 }
 
 std::string quoted_program(std::string_view folder, std::string_view program) {
-  return "\"" + host::winpath::add_backslash(folder) + std::string(program) + "\"";
+  return quoted_for_batch(host::winpath::add_backslash(folder) + std::string(program));
 }
 
 std::string backup(const DumpLines& lines) {
@@ -98,14 +115,15 @@ std::string restore(const DumpLines& lines) {
   // cmd keeps the status of the client across the echo, so both tests see it.
   const std::string failed = "if errorlevel 1 echo Error: No se pudo restaurar la base de datos.";
   const std::string stop = "if errorlevel 1 exit /b 1";
-  return lines_of({"@echo off", "echo Restaurando la base de datos...",
-                   "echo Eliminando base de datos si existe...",
-                   mysql + " -e \"DROP DATABASE IF EXISTS " + database + ";\"", failed, stop,
-                   "echo Creando base de datos...",
-                   mysql + " -e \"CREATE DATABASE " + database + ";\"", failed, stop,
-                   "echo Restaurando datos desde " + lines.dump_file + " ...",
-                   mysql + " \"" + lines.database + "\" < \"" + lines.dump_file + "\"", failed,
-                   stop, "echo Restauración completada con éxito."});
+  return lines_of(
+      {"@echo off", "echo Restaurando la base de datos...",
+       "echo Eliminando base de datos si existe...",
+       mysql + " -e " + quoted_for_batch("DROP DATABASE IF EXISTS " + database + ";"), failed, stop,
+       "echo Creando base de datos...",
+       mysql + " -e " + quoted_for_batch("CREATE DATABASE " + database + ";"), failed, stop,
+       "echo Restaurando datos desde " + echo_text(lines.dump_file) + " ...",
+       mysql + " " + quoted_for_batch(lines.database) + " < " + quoted_for_batch(lines.dump_file),
+       failed, stop, "echo Restauración completada con éxito."});
 }
 
 }  // namespace velmora::mysql_batch

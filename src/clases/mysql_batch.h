@@ -50,8 +50,8 @@ std::string backup_full(const DumpLines& lines);
 // Drops, creates and loads the database; ends with status 1 when any step failed.
 std::string restore(const DumpLines& lines);
 
-// Whether a text can stand in double quotes on a batch line and mean only itself: no quote,
-// no "%" that cmd would expand, no line break.
+// Whether a text can stand in double quotes on a batch line and mean only itself (no quote and
+// no line break; percent signs are doubled).
 bool fits_batch_line(std::string_view text);
 bool fits_batch_line(const DumpLines& lines);
 

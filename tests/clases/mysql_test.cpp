@@ -207,6 +207,20 @@ TEST_F(MySqlTest, DumpAndRestoreKeepTheRows) {
   EXPECT_TRUE(dialogs_.calls().empty());
 }
 
+TEST_F(MySqlTest, FolderNamesWithCmdCharactersStayNames) {
+  files().make_folders("C:\\Copias R&D (100%)");
+  mysql db(run_);
+  const std::string dump = db.backup("C:\\Copias R&D (100%)");
+  ASSERT_EQ(dump, "C:\\Copias R&D (100%)\\backup.sql");
+  server().query("DELETE FROM luskix.articulos");
+  EXPECT_TRUE(db.restaurar_backup(dump));
+  EXPECT_EQ(rows(), "A1\nB2\n");
+  // Nothing was made from a piece of the name.
+  std::vector<std::string> names;
+  for (const host::DirEntry& entry : files().list("C:\\")) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Copias R&D (100%)", "luskix", "Velmora"}));
+}
+
 TEST_F(MySqlTest, FailedDumpIsReportedAndItsRestoreRefusedLeavingTheDatabase) {
   files().make_folders("C:\\Luskix\\BACKUP");
   mysql db(run_);

@@ -77,6 +77,14 @@ TEST(MySqlBatch, RestoreStopsAtTheFirstFailedStep) {
                 "echo Restauración completada con éxito.\r\n");
 }
 
+TEST(MySqlBatch, PathsStayTextInEveryLine) {
+  const std::string text = mysql_batch::restore(
+      {"C:\\Velmora\\bin", "C:\\t\\r.cnf", "luskix", "C:\\R&D 100%\\backup.sql"});
+  EXPECT_NE(text.find("echo Restaurando datos desde C:\\R^&D 100%%\\backup.sql ...\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(" < \"C:\\R&D 100%%\\backup.sql\"\r\n"), std::string::npos);
+}
+
 TEST(MySqlBatch, OptionFileQuotesTheAccount) {
   EXPECT_EQ(mysql_batch::option_file("root", "a\"b\\c"),
             "[client]\r\nuser=\"root\"\r\npassword=\"a\\\"b\\\\c\"\r\n");
@@ -85,7 +93,7 @@ TEST(MySqlBatch, OptionFileQuotesTheAccount) {
 TEST(MySqlBatch, TextsThatWouldChangeTheLineAreRefused) {
   EXPECT_TRUE(mysql_batch::fits_batch_line("C:\\Program Files (x86)\\a&b <c>\\"));
   EXPECT_FALSE(mysql_batch::fits_batch_line("luskix\" & del *.* & \""));
-  EXPECT_FALSE(mysql_batch::fits_batch_line("%USERPROFILE%"));
+
   EXPECT_FALSE(mysql_batch::fits_batch_line("a\r\nformat c:"));
 }
 
