@@ -5,7 +5,7 @@
 #include "clases/app.h"
 #include "clases/mysql_cursor.h"
 #include "clases/mysql_statements.h"
-#include "formularios.h"
+#include "clases/text.h"
 #include "host/host.h"
 #include "host/odbc/connection_string.h"
 #include "host/odbc/driver_registry.h"
@@ -19,14 +19,8 @@ namespace {
 
 constexpr std::string_view kCursorPorDefecto = "sqlresult";
 
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 bool blank(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos;
+  return text::trim(s).empty();
 }
 
 // The class's own variant of the working environment: the common one with 3 lock retries and
@@ -76,7 +70,7 @@ std::string mysql::texto_de_configuracion(std::string_view nombre) const {
   if (!valor) {
     throw host::Error("Property " + host::winpath::upper(nombre) + " is not found.", 1734);
   }
-  return valor->kind() == xbase::ValueKind::text ? trim(valor->text()) : std::string();
+  return valor->kind() == xbase::ValueKind::text ? text::trim(valor->text()) : std::string();
 }
 
 bool mysql::conectar() {
@@ -137,7 +131,8 @@ void mysql::registrar_consulta(std::string_view sentencia) const {
 
 long long mysql::consultar(std::string_view tcsql, std::string_view tccursor,
                            std::optional<int> tnsesion, std::string& tcmensaje) {
-  const std::string cursor = blank(tccursor) ? std::string(kCursorPorDefecto) : trim(tccursor);
+  const std::string cursor =
+      blank(tccursor) ? std::string(kCursorPorDefecto) : text::trim(tccursor);
   const int sesion = tnsesion.value_or(0) == 0 ? 1 : *tnsesion;
   reiniciar_error();
   tcmensaje.clear();

@@ -48,7 +48,7 @@ class mysql {
   // Sends a statement and makes its result the cursor `tccursor` (blank: "sqlresult") of the
   // set of open tables `tnsesion` (blank or 0: 1), which stays current. The count the driver
   // reports for the first result (rows fetched or affected); -1 when the statement failed,
-  // with the driver's text in `tcmensaje` and the error state.
+  // with the driver's text in `tcmensaje`.
   long long consultar(std::string_view tcsql, std::string_view tccursor,
                       std::optional<int> tnsesion, std::string& tcmensaje);
   void reiniciar_error();
