@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clases/mysql_batch.h"
+#include "clases/mysql_cursor.h"
 #include "clases/mysql_statements.h"
 
 namespace velmora {
@@ -95,6 +96,32 @@ TEST(MySqlBatch, TextsThatWouldChangeTheLineAreRefused) {
   EXPECT_FALSE(mysql_batch::fits_batch_line("luskix\" & del *.* & \""));
 
   EXPECT_FALSE(mysql_batch::fits_batch_line("a\r\nformat c:"));
+}
+
+TEST(MySqlCursor, ResultColumnsBecomeValidDistinctFields) {
+  using host::odbc::SqlType;
+  using xbase::FieldType;
+  const auto specs = mysql_cursor::columns_of({
+      {.name = "Grants for root@localhost", .type = SqlType::kVarChar, .width = 1024},
+      {.name = "1", .type = SqlType::kInteger, .width = 10},
+      {.name = "precio", .type = SqlType::kDecimal, .width = 12, .decimals = 2},
+      {.name = "Grants for root@%", .type = SqlType::kChar, .width = 30},
+      {.name = "alta", .type = SqlType::kTimestamp, .width = 19},
+      {.name = "total", .type = SqlType::kBigInt, .width = 19},
+  });
+  ASSERT_EQ(specs.size(), 6u);
+  EXPECT_EQ(specs[0].name, "GRANTS_FOR");
+  EXPECT_EQ(specs[0].type, FieldType::memo);  // wider than a character field holds
+  EXPECT_EQ(specs[1].name, "EXP_2");
+  EXPECT_EQ(specs[1].type, FieldType::integer);
+  EXPECT_EQ(specs[2].type, FieldType::numeric);
+  EXPECT_EQ(specs[2].width, 14);  // digits, sign and point
+  EXPECT_EQ(specs[2].decimals, 2);
+  EXPECT_EQ(specs[3].name, "GRANTS_F_1");
+  EXPECT_EQ(specs[3].width, 30);
+  EXPECT_EQ(specs[4].type, FieldType::datetime);
+  EXPECT_EQ(specs[5].type, FieldType::numeric);
+  EXPECT_EQ(specs[5].width, 20);
 }
 
 }  // namespace
