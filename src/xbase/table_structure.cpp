@@ -81,7 +81,7 @@ Table Table::create(const host::FileSystem& files, std::string_view path,
       throw Error(condition::file_exists,
                   "File " + host::winpath::file_name(state->path) + " already exists.");
     // Nobody may hold the table being replaced.
-    old = detail::open_file(state->native_path, false);
+    old = detail::open_file(state->native_path, true);
     if (old && !detail::try_lock(old.get(), detail::lock_region::use, 1, detail::LockKind::write))
       throw Error(condition::file_in_use_other,
                   "File is in use by another user: " + state->name + ".");
