@@ -312,6 +312,7 @@ TEST_F(MySqlTest, ConnectionFileHoldsTheEncipheredAccount) {
   mysql db(run_);
   EXPECT_FALSE(db.tiene_archivo_config());
   db.crear_archivo_config();
+  db.crear_archivo_config();  // an existing file is replaced
   ASSERT_TRUE(db.tiene_archivo_config());
 
   xbase::Table tabla = xbase::Table::open(files(), "C:\\Velmora\\connect.dbf",
