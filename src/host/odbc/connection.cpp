@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace host::odbc {
@@ -40,7 +41,7 @@ class Statement {
  public:
   explicit Statement(SQLHDBC dbc) {
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_))) {
-      throw diagnostics(SQL_HANDLE_DBC, dbc, "No se pudo preparar la consulta");
+      throw diagnostics(SQL_HANDLE_DBC, dbc, "The statement could not be allocated");
     }
   }
   Statement(const Statement&) = delete;
@@ -63,7 +64,7 @@ std::vector<Column> describe(const Statement& stmt, SQLSMALLINT count) {
     SQLULEN size = 0;
     if (!ok(SQLDescribeCol(stmt.get(), i, name, sizeof name, &name_length, &type, &size, &decimals,
                            &nullable))) {
-      stmt.fail("No se pudo leer la descripcion del resultado");
+      stmt.fail("The result columns could not be described");
     }
     Column column;
     column.name = reinterpret_cast<const char*>(name);
@@ -87,7 +88,7 @@ std::optional<std::string> value(const Statement& stmt, SQLUSMALLINT index, bool
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(stmt.get(), index, target, buffer, sizeof buffer, &indicator);
     if (rc == SQL_NO_DATA) break;
-    if (!ok(rc)) stmt.fail("No se pudo leer el resultado");
+    if (!ok(rc)) stmt.fail("The result could not be fetched");
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     const bool truncated = indicator == SQL_NO_TOTAL ||
                            static_cast<std::size_t>(indicator) > sizeof buffer - terminator;
@@ -108,17 +109,16 @@ bool is_binary(SqlType type) {
 Connection::Connection(std::string_view connection_string, const LocalServer& local) {
   if (!ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
     env_ = nullptr;
-    throw Error("No se pudo iniciar ODBC", "HY001", 0);
+    throw Error("The ODBC environment could not be allocated", "HY001", 0);
   }
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) {
-    Error error = diagnostics(SQL_HANDLE_ENV, env_, "No se pudo iniciar ODBC");
+    Error error = diagnostics(SQL_HANDLE_ENV, env_, "The ODBC environment could not be allocated");
     release();
     throw error;
   }
-  const std::string routed = route_to_local_server(connection_string, local);
-  std::string text(routed);
+  std::string text = route_to_local_server(connection_string, local);
   SQLCHAR out[1024];
   SQLSMALLINT out_length = 0;
   const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
@@ -128,7 +128,7 @@ Connection::Connection(std::string_view connection_string, const LocalServer& lo
   std::fill(text.begin(), text.end(), '\0');
   std::fill(std::begin(out), std::end(out), SQLCHAR{0});
   if (!ok(rc)) {
-    Error error = diagnostics(SQL_HANDLE_DBC, dbc, "No se pudo conectar");
+    Error error = diagnostics(SQL_HANDLE_DBC, dbc, "The connection failed");
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     release();
     throw error;
@@ -153,16 +153,16 @@ Connection::~Connection() {
 }
 
 Result Connection::execute(std::string_view statement) {
-  if (!dbc_) throw Error("No hay conexion con la base de datos", "08003", 0);
+  if (!dbc_) throw Error("Connection not open", "08003", 0);
   Statement stmt(dbc_);
   std::string text(statement);
   const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                      static_cast<SQLINTEGER>(text.size()));
-  if (rc != SQL_NO_DATA && !ok(rc)) stmt.fail("No se pudo ejecutar la consulta");
+  if (rc != SQL_NO_DATA && !ok(rc)) stmt.fail("The statement failed");
 
   Result result;
   SQLSMALLINT count = 0;
-  if (!ok(SQLNumResultCols(stmt.get(), &count))) stmt.fail("No se pudo leer el resultado");
+  if (!ok(SQLNumResultCols(stmt.get(), &count))) stmt.fail("The result could not be fetched");
   if (count == 0) {
     SQLLEN affected = -1;
     if (ok(SQLRowCount(stmt.get(), &affected))) result.affected = affected;
@@ -172,7 +172,7 @@ Result Connection::execute(std::string_view statement) {
   for (;;) {
     const SQLRETURN fetched = SQLFetch(stmt.get());
     if (fetched == SQL_NO_DATA) break;
-    if (!ok(fetched)) stmt.fail("No se pudo leer el resultado");
+    if (!ok(fetched)) stmt.fail("The result could not be fetched");
     Row row;
     row.reserve(result.columns.size());
     for (std::size_t i = 0; i < result.columns.size(); ++i) {

@@ -67,15 +67,15 @@ std::string read_text(const fs::path& path) {
 void write_atomic(const fs::path& path, const std::string& text) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  if (ec) throw Error("No se puede crear la carpeta " + path.parent_path().string());
+  if (ec) throw Error("Cannot create folder " + path.parent_path().string());
   const fs::path temp = path.string() + ".new";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out.flush()) throw Error("No se puede escribir " + temp.string());
+    if (!out.flush()) throw Error("Cannot write file " + temp.string());
   }
   fs::rename(temp, path, ec);
-  if (ec) throw Error("No se puede escribir " + path.string());
+  if (ec) throw Error("Cannot write file " + path.string());
 }
 
 }  // namespace
