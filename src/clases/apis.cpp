@@ -6,7 +6,9 @@
 
 namespace velmora {
 
-bool apis::hay_conexion_internet() const { return run_.host.facts().internet; }
+bool apis::hay_conexion_internet() const {
+  return run_.host.facts().internet;
+}
 
 std::string apis::obtener_carpeta_system() const {
   return host::winpath::strip_backslash(run_.host.facts().system_folder);
@@ -17,7 +19,9 @@ std::string apis::obtener_carpeta_programas() const {
       run_.host.facts().variable("PROGRAMFILES").value_or(std::string()));
 }
 
-bool apis::sistema_operativo_64_bits() const { return run_.host.facts().is_64bit; }
+bool apis::sistema_operativo_64_bits() const {
+  return run_.host.facts().is_64bit;
+}
 
 std::string apis::sistema_operativo_unidad() const {
   auto expanded = run_.host.facts().expand("%SystemRoot%");

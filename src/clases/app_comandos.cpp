@@ -110,7 +110,9 @@ bool app::check_app_components(std::string& tcerror) {
   return resultado;
 }
 
-bool app::es_usuario_admin() { return run_.host.facts().administrator; }
+bool app::es_usuario_admin() {
+  return run_.host.facts().administrator;
+}
 
 bool app::verificar_resolucion_pantalla() {
   const auto& facts = run_.host.facts();
@@ -118,7 +120,9 @@ bool app::verificar_resolucion_pantalla() {
          facts.screen_height >= resolucion_alto_minimo;
 }
 
-bool app::sincronizar_fechahora_central(const std::string&) { return true; }
+bool app::sincronizar_fechahora_central(const std::string&) {
+  return true;
+}
 
 int app::shellexecuteex(const std::string& tcparametros) {
   return host::batch::Shell(run_.host).start_elevated(tcparametros);
@@ -161,8 +165,9 @@ bool app::habilitar_app_en_firewall(const std::string& tccarpeta, const std::str
 bool app::configurar_uso_compartido(const std::string& tcestado) {
   const bool encender = winpath::upper(tcestado).starts_with("ON");
   const std::string parametros =
-      std::string("/c netsh advfirewall firewall set rule group='File and Printer Sharing' new "
-                  "enable=") +
+      std::string(
+          "/c netsh advfirewall firewall set rule group='File and Printer Sharing' new "
+          "enable=") +
       (encender ? "Yes" : "No");
   return shellexecuteex(parametros) > kIniciado;
 }

@@ -102,25 +102,19 @@ void errores::escribir(const fila& valores) {
   }
 
   const xbase::Structure& campos = tabla->structure();
-  std::vector<xbase::Assignment> columnas;
-  auto poner = [&](std::string_view nombre, auto&& hacer) {
-    if (const auto at = campos.find(nombre)) columnas.emplace_back(nombre, hacer(campos[*at]));
+  auto campo = [&](std::string_view nombre) -> const xbase::Field& {
+    return campos[campos.index_of(nombre)];
   };
-  auto texto = [](const std::string& t) {
-    return [t](const xbase::Field&) { return xbase::Value(t); };
-  };
-  const host::DateTime ahora = run_.host.clock().now();
-  poner("fecha", [&](const xbase::Field& c) { return fecha_para(c, ahora); });
-  poner("nrolinea", [&](const xbase::Field& c) { return numero_para(c, valores.nrolinea); });
-  poner("nroerror", [&](const xbase::Field& c) { return numero_para(c, valores.nroerror); });
-  poner("metodo", texto(valores.metodo));
-  poner("mensaje", texto(valores.mensaje));
-  poner("lineacod", texto(valores.lineacod));
-  poner("coments", texto(valores.coments));
-  poner("lineconten", texto(valores.lineacod));
-  poner("programa", texto(valores.programa));
-  poner("parametro", texto(valores.parametro));
-  tabla->append(columnas);
+  tabla->append({{"fecha", fecha_para(campo("fecha"), run_.host.clock().now())},
+                 {"nrolinea", numero_para(campo("nrolinea"), valores.nrolinea)},
+                 {"nroerror", numero_para(campo("nroerror"), valores.nroerror)},
+                 {"metodo", xbase::Value(valores.metodo)},
+                 {"mensaje", xbase::Value(valores.mensaje)},
+                 {"lineacod", xbase::Value(valores.lineacod)},
+                 {"coments", xbase::Value(valores.coments)},
+                 {"lineconten", xbase::Value(valores.lineacod)},
+                 {"programa", xbase::Value(valores.programa)},
+                 {"parametro", xbase::Value(valores.parametro)}});
 }
 
 void errores::registrarerror(int nerror, std::optional<std::string> cmethod, int nline,

@@ -9,8 +9,8 @@
 #include "clases/app.h"
 #include "clases/text.h"
 #include "host/batch/quoting.h"
-#include "host/codepage.h"
 #include "host/batch/shell.h"
+#include "host/codepage.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/state/mapped_drives.h"
@@ -48,7 +48,9 @@ class BorrarAlSalir {
   std::string path_;
 };
 
-std::string raiz(const std::string& unidad) { return unidad + "\\"; }
+std::string raiz(const std::string& unidad) {
+  return unidad + "\\";
+}
 
 std::optional<char> primer_caracter_invalido(std::initializer_list<std::string_view> valores) {
   for (auto valor : valores) {
@@ -58,6 +60,23 @@ std::optional<char> primer_caracter_invalido(std::initializer_list<std::string_v
 }
 
 }  // namespace
+
+namespace detail {
+
+std::string texto_conectar_red(const std::string& unidad, const std::string& recurso,
+                               const std::string& clave, const std::string& usuario) {
+  return "NET USE " + unidad + " " + quoted_for_batch(recurso) + " " + quoted_for_batch(clave) +
+         " /user:" + quoted_for_batch(usuario) + " /persistent:yes\r\n";
+}
+
+std::string texto_change_install(const std::string& recurso, const std::string& carpeta,
+                                 const std::string& usuario) {
+  return "NET SHARE " + quoted_for_batch(recurso) + "=" + quoted_for_batch(carpeta) +
+         " /grant:" + quoted_for_batch(usuario) + ",CHANGE\r\nICACLS " + quoted_for_batch(carpeta) +
+         " /grant " + quoted_for_batch(usuario) + ":(R,W,AD)";
+}
+
+}  // namespace detail
 
 std::string red::averiguar_letra_unidad_disponible() {
   for (char letra = 'Z'; letra >= 'A'; --letra) {
@@ -71,8 +90,8 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
                               std::string& tcunidad, std::string& tcerror) {
   // What double quotes cannot carry would change the command: such a value never reaches it.
   if (auto malo = primer_caracter_invalido({tcservidor, tcusuario, tcclave, tcrecurso})) {
-    tcerror = "Los datos de conexión contienen un carácter no permitido: " +
-              host::batch::describe(*malo);
+    tcerror =
+        "Los datos de conexión contienen un carácter no permitido: " + host::batch::describe(*malo);
     tcunidad.clear();
     return false;
   }
@@ -88,9 +107,7 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
   files.write_file(batch, "");
   files.make_private(batch);
   files.write_file(batch, host::cp1252::from_utf8(
-                              "NET USE " + tcunidad + " " + quoted_for_batch(recurso) + " " +
-                              quoted_for_batch(tcclave) + " /user:" + quoted_for_batch(tcusuario) +
-                              " /persistent:yes\r\n"));
+                              detail::texto_conectar_red(tcunidad, recurso, tcclave, tcusuario)));
 
   host::batch::Shell(run_.host).start(host::batch::quoted(batch));
   // The drive counts only when it is there within the pause; it is looked for all along, so a
@@ -161,19 +178,18 @@ bool red::compartir_carpeta(const std::string& tccarpeta, const std::string& tcr
   if (!carpeta.empty() && carpeta.back() == '\\') carpeta.pop_back();
   const std::string usuario = run_.host.facts().variable("USERNAME").value_or(std::string());
   if (auto malo = primer_caracter_invalido({carpeta, tcrecurso, usuario})) {
-    run_.dialogs.message_box("No se puede compartir la carpeta: contiene un carácter no permitido: " +
-                                 host::batch::describe(*malo),
-                             ui::kIconExclamation, "Atencion");
+    run_.dialogs.message_box(
+        "No se puede compartir la carpeta: contiene un carácter no permitido: " +
+            host::batch::describe(*malo),
+        ui::kIconExclamation, "Atencion");
     return false;
   }
 
   const auto& files = run_.host.files();
-  const std::string batch = files.absolute(winpath::join(files.current_folder(), "change_install.bat"));
-  files.write_file(batch, host::cp1252::from_utf8(
-                              "NET SHARE " + quoted_for_batch(tcrecurso) + "=" +
-                              quoted_for_batch(carpeta) + " /grant:" + quoted_for_batch(usuario) +
-                              ",CHANGE\r\nICACLS " + quoted_for_batch(carpeta) + " /grant " +
-                              quoted_for_batch(usuario) + ":(R,W,AD)"));
+  const std::string batch =
+      files.absolute(winpath::join(files.current_folder(), "change_install.bat"));
+  files.write_file(
+      batch, host::cp1252::from_utf8(detail::texto_change_install(tcrecurso, carpeta, usuario)));
   host::batch::Shell(run_.host).run(host::batch::quoted(batch));
   return carpeta_esta_compartida(carpeta);
 }

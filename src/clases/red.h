@@ -10,6 +10,14 @@ namespace velmora {
 
 struct RunContext;
 
+namespace detail {
+// The texts of the two batch files, as they are written (UTF-8 here, code page 1252 on disk).
+std::string texto_conectar_red(const std::string& unidad, const std::string& recurso,
+                               const std::string& clave, const std::string& usuario);
+std::string texto_change_install(const std::string& recurso, const std::string& carpeta,
+                                 const std::string& usuario);
+}  // namespace detail
+
 class red : public unidades_red {
  public:
   explicit red(RunContext& run) : run_(run) {}

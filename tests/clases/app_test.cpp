@@ -2,6 +2,7 @@
 // dated work folders, folder getters and picker, and the working environment.
 #include "clases/app.h"
 
+#include "host/clock.h"
 #include "host/error.h"
 #include "run_fixture.h"
 #include "xbase/session.h"
@@ -161,6 +162,21 @@ TEST_F(App, WorkFoldersAreNewDatedFoldersUnderTheTemporaryFolder) {
   oapp().carpeta_temporal = "tmp2";  // relative: from the default folder
   EXPECT_EQ(oapp().crear_carpeta_temporal().rfind("C:\\Velmora\\tmp2\\20270101", 0), 0u);
   EXPECT_TRUE(message_texts().empty());
+}
+
+TEST_F(App, AWorkFolderThatExistsAlreadyIsNotReused) {
+  // The names come from the clock: a second generator on the same clock foretells the first.
+  host::UniqueNames foretold(host().clock());
+  const std::string name = foretold.next();
+  const std::string taken = "C:\\Velmora\\tmp\\20270101" + name.substr(name.size() - 6) + "\\";
+  files().make_folders(taken);
+  files().write_file(taken + "otro.txt", "another process's work");
+
+  oapp().carpeta_temporal = "C:\\Velmora\\tmp\\";
+  const std::string folder = oapp().crear_carpeta_temporal();
+  EXPECT_NE(folder, taken);
+  EXPECT_TRUE(files().folder_exists(folder));
+  EXPECT_TRUE(files().list(folder).empty());
 }
 
 TEST_F(App, WorkFolderFailuresAreToldAndGiveNothing) {

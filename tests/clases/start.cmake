@@ -7,4 +7,5 @@ velmora_test(start_classes_test LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/config_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/usuario_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/errores_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formularios_test.cpp
   LIBS velmora_core)

@@ -51,9 +51,8 @@ TEST_F(BatchCommands, NetshAddsAndDeletesFirewallRules) {
             0);
   EXPECT_EQ(firewall().rules_named("VelmoraApp").at(0).program,
             "C:\\Program Files\\Velmora\\velmora.exe");
-  EXPECT_EQ(run("cmd /c netsh advfirewall firewall add rule name=X dir=sideways action=allow")
-                .status,
-            1);
+  EXPECT_EQ(
+      run("cmd /c netsh advfirewall firewall add rule name=X dir=sideways action=allow").status, 1);
 }
 
 TEST_F(BatchCommands, NetshSwitchesARuleGroup) {
@@ -68,9 +67,9 @@ TEST_F(BatchCommands, NetshSwitchesARuleGroup) {
                 .status,
             0);
   EXPECT_EQ(firewall().group_enabled("File and Printer Sharing"), false);
-  EXPECT_EQ(run("cmd /c netsh advfirewall firewall set rule group='No Such Group' new enable=Yes")
-                .status,
-            1);
+  EXPECT_EQ(
+      run("cmd /c netsh advfirewall firewall set rule group='No Such Group' new enable=Yes").status,
+      1);
 }
 
 TEST_F(BatchCommands, NetShareAndIcaclsShareAFolderForOneUser) {
@@ -82,10 +81,13 @@ TEST_F(BatchCommands, NetShareAndIcaclsShareAFolderForOneUser) {
   EXPECT_EQ(share->grants[0].user, "operador");
   EXPECT_EQ(share->grants[0].right, "CHANGE");
 
-  auto twice = run("cmd /C NET SHARE \"velm_data\"=\"C:\\Velmora\\data\" /grant:\"operador\",CHANGE");
+  auto twice =
+      run("cmd /C NET SHARE \"velm_data\"=\"C:\\Velmora\\data\" /grant:\"operador\",CHANGE");
   EXPECT_EQ(twice.status, 2);
-  EXPECT_EQ(twice.output, "System error 2118 has occurred.\r\n\r\nThe name has already been shared.\r\n\r\n");
-  EXPECT_EQ(run("cmd /C NET SHARE \"x\"=\"C:\\Velmora\\missing\" /grant:\"operador\",CHANGE").status, 2);
+  EXPECT_EQ(twice.output,
+            "System error 2118 has occurred.\r\n\r\nThe name has already been shared.\r\n\r\n");
+  EXPECT_EQ(
+      run("cmd /C NET SHARE \"x\"=\"C:\\Velmora\\missing\" /grant:\"operador\",CHANGE").status, 2);
 
   EXPECT_EQ(run("cmd /C ICACLS \"C:\\Velmora\\data\" /grant \"operador\":(R,W,AD)").status, 0);
   auto entries = host::state::AccessLists(host().state()).entries("C:\\VELMORA\\DATA\\");
@@ -98,7 +100,8 @@ TEST_F(BatchCommands, NetShareAndIcaclsShareAFolderForOneUser) {
 TEST_F(BatchCommands, NetUseMapsAShareOfThisMachineToADrive) {
   share_data_folder();
   write("C:\\Velmora\\map.bat",
-        "NET USE Z: \"\\\\CENTRAL\\velm_data\" \"p%%ss w&rd\" /user:\"operador\" /persistent:yes\r\n");
+        "NET USE Z: \"\\\\CENTRAL\\velm_data\" \"p%%ss w&rd\" /user:\"operador\" "
+        "/persistent:yes\r\n");
   EXPECT_EQ(run("cmd /C C:\\Velmora\\map.bat").status, 0);
   EXPECT_TRUE(host().files().file_exists("Z:\\HEADVENTAS.DBF"));  // seen by this process too
   auto mapped = drives().find('Z');
@@ -116,7 +119,8 @@ TEST_F(BatchCommands, NetUseMapsAShareOfThisMachineToADrive) {
   EXPECT_EQ(run("cmd /C NET USE Z: \"\\\\CENTRAL\\velm_data\"").status, 2);  // letter in use
   auto other = run("cmd /C NET USE Y: \"\\\\OTHERPC\\velm_data\"");
   EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.output, "System error 53 has occurred.\r\n\r\nThe network path was not found.\r\n\r\n");
+  EXPECT_EQ(other.output,
+            "System error 53 has occurred.\r\n\r\nThe network path was not found.\r\n\r\n");
   EXPECT_FALSE(host().files().folder_exists("Y:\\"));
   EXPECT_EQ(run("cmd /C NET USE Y: \"\\\\CENTRAL\\nothing\"").status, 2);
   EXPECT_EQ(run("cmd /C NET USE Y: \"\\\\CENTRAL\\velm_data\" /user:\"intruso\"").status, 2);
@@ -131,7 +135,8 @@ TEST_F(BatchCommands, ScAndNetControlAServiceThatIsARealProcess) {
   auto program = host().files().native("C:\\svc") + "/svc.exe";
   std::filesystem::copy_file("/bin/sleep", program);
   host::state::Services services(host());
-  ASSERT_EQ(services.install("VelmSvc", "\"C:\\svc\\svc.exe\" 300", host::state::StartType::kAuto), 0);
+  ASSERT_EQ(services.install("VelmSvc", "\"C:\\svc\\svc.exe\" 300", host::state::StartType::kAuto),
+            0);
 
   auto started = run("cmd /C sc start velmsvc");
   EXPECT_EQ(started.status, 0) << started.output;
@@ -167,7 +172,8 @@ TEST_F(BatchCommands, XcopyCopiesAFolderTree) {
   write("C:\\Velmora\\a.txt", "a");
   write("C:\\Velmora\\sub\\b.txt", "b");
   host().files().make_folders("C:\\Velmora\\empty");
-  auto r = run("cmd /C XCOPY /E /I /Y \"C:\\Velmora\\*.*\" \"C:\\Luskix\\BACKUP\\01022025_090503\"");
+  auto r =
+      run("cmd /C XCOPY /E /I /Y \"C:\\Velmora\\*.*\" \"C:\\Luskix\\BACKUP\\01022025_090503\"");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(read("C:\\Luskix\\BACKUP\\01022025_090503\\a.txt"), "a");
   EXPECT_EQ(read("C:\\Luskix\\BACKUP\\01022025_090503\\sub\\b.txt"), "b");

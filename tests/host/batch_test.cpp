@@ -28,7 +28,8 @@ TEST_F(BatchLanguage, ExitAndErrorlevelDecideTheStatus) {
       {"@echo off\r\nfrobnicate\r\nif errorlevel 1 (\r\n  echo failed> C:\\r.txt\r\n"
        "  exit /b 4\r\n) else (\r\n  echo ok> C:\\r.txt\r\n)\r\n",
        4, "failed\r\n"},
-      {"@echo off\r\ncd .\r\nif errorlevel 1 (echo failed> C:\\r.txt) else (echo ok> C:\\r.txt)\r\n",
+      {"@echo off\r\ncd .\r\nif errorlevel 1 (echo failed> C:\\r.txt) else (echo ok> "
+       "C:\\r.txt)\r\n",
        0, "ok\r\n"},
       {"cd .\r\nif not errorlevel 1 echo fine> C:\\r.txt\r\n", 0, "fine\r\n"},
       {"frobnicate\r\n", 9009, nullptr},
@@ -77,18 +78,32 @@ TEST_F(BatchLanguage, RedirectionsThatCannotOpenFailTheCommand) {
 }
 
 TEST_F(BatchLanguage, TextsStayInCodePage1252) {
-  write("C:\\Velmora\\n.bat", "echo Espa\xF1" "a> C:\\n.txt\r\n");
+  write("C:\\Velmora\\n.bat",
+        "echo Espa\xF1"
+        "a> C:\\n.txt\r\n");
   EXPECT_EQ(run("cmd /C C:\\Velmora\\n.bat").status, 0);
-  EXPECT_EQ(read("C:\\n.txt"), "Espa\xF1" "a\r\n");
+  EXPECT_EQ(read("C:\\n.txt"),
+            "Espa\xF1"
+            "a\r\n");
 }
 
 TEST_F(BatchLanguage, CdChangesTheFolderOfTheCommandsThatFollow) {
   host().files().make_folders("C:\\Velmora\\sub dir");
-  write("C:\\Velmora\\c.bat", " cd \"C:\\Velmora\\sub dir\\\" \r\necho here> here.txt\r\ncd ..\r\n"
-                              "echo up> up.txt\r\ncd /d C:\\missing\r\n");
+  write("C:\\Velmora\\c.bat",
+        " cd \"C:\\Velmora\\sub dir\\\" \r\necho here> here.txt\r\ncd ..\r\n"
+        "echo up> up.txt\r\ncd /d C:\\missing\r\n");
   EXPECT_EQ(run("cmd /C C:\\Velmora\\c.bat").status, 1);
   EXPECT_EQ(read("C:\\Velmora\\sub dir\\here.txt"), "here\r\n");
   EXPECT_EQ(read("C:\\Velmora\\up.txt"), "up\r\n");
+}
+
+TEST_F(BatchLanguage, TheCommandLineKeepsTheQuotesOfOneProgramName) {
+  write("C:\\Program Files\\Velmora\\p.bat", "echo ran> C:\\p.txt\r\n");
+  EXPECT_EQ(run("cmd.exe /C \"C:\\Program Files\\Velmora\\p.bat\" ignored").status, 0);
+  EXPECT_EQ(read("C:\\p.txt"), "ran\r\n");
+  // Around a whole line, the outer quotes go.
+  EXPECT_EQ(run("cmd /C \"echo \"in\"> C:\\p.txt\"").status, 0);
+  EXPECT_EQ(read("C:\\p.txt"), "\"in\"\r\n");
 }
 
 TEST_F(BatchLanguage, ABatchNamedInABatchTakesOverFromIt) {

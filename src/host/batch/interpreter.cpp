@@ -1,5 +1,6 @@
 #include "host/batch/interpreter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -96,13 +97,15 @@ Interpreter::Interpreter(Host& host, const Shell& shell, const CommandTable& com
     : host_(host), commands_(commands), context_(host, shell, commands) {}
 
 int Interpreter::run_command_line(std::string_view line) {
-  // cmd /C drops the first and the last quote when the line begins with one.
+  // cmd /C keeps the quotes of one quoted program name ("C:\a b\x.bat" arg) and otherwise
+  // drops the first and the last quote of a line that begins with one.
   std::string text(trim_left(line));
   if (!text.empty() && text.front() == '"') {
     auto quotes = std::count(text.begin(), text.end(), '"');
     auto last = text.rfind('"');
-    bool one_quoted_word = quotes == 2 && last + 1 == text.size();
-    if (!one_quoted_word) {
+    auto inner = std::string_view(text).substr(1, last - 1);
+    bool one_quoted_name = quotes == 2 && inner.find_first_of("&<>()@^|") == std::string_view::npos;
+    if (!one_quoted_name) {
       text.erase(last, 1);
       text.erase(0, 1);
     }

@@ -43,7 +43,9 @@ std::optional<std::string> option_value(std::string_view word, std::string_view 
   return std::string(word.substr(option.size()));
 }
 
-bool drive_in_use(const Host& host, char letter) { return state::drive_letter_in_use(host, letter); }
+bool drive_in_use(const Host& host, char letter) {
+  return state::drive_letter_in_use(host, letter);
+}
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);

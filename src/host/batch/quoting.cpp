@@ -24,7 +24,9 @@ std::optional<char> unsafe_unquoted(std::string_view value) {
   return first_of(value, std::string_view("&|<>^\"%'\r\n\0", 11));
 }
 
-std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+std::string quoted(std::string_view value) {
+  return "\"" + std::string(value) + "\"";
+}
 
 std::string quoted_for_batch(std::string_view value) {
   std::string out = "\"";

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/batch/words.h"
 #include "host/host.h"
 #include "host/win_path.h"
 

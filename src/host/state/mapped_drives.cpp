@@ -47,8 +47,7 @@ std::optional<MappedDrive> MappedDrives::find(char letter) const {
 std::vector<MappedDrive> MappedDrives::list() const {
   std::vector<MappedDrive> all;
   auto doc = store_.read(kDocument);
-  for (const auto& [key, entry] : doc.items())
-    all.push_back(drive_of(key, entry));
+  for (const auto& [key, entry] : doc.items()) all.push_back(drive_of(key, entry));
   return all;
 }
 
