@@ -71,14 +71,17 @@ class MySqlTest : public ::testing::Test {
 
 TEST_F(MySqlTest, QueryFillsANamedCursorInTheGivenSetOfTables) {
   mysql db(run_);
+  const int otro = run_.sessions.create();
   std::string mensaje = "old";
   // A fresh object connects by itself with the defaults.
   EXPECT_EQ(
       db.consultar("SELECT codigo, nombre, precio, alta, stock FROM articulos ORDER BY codigo",
-                   "arts", 1, mensaje),
+                   "arts", otro, mensaje),
       2);
   EXPECT_EQ(mensaje, "");
   EXPECT_GT(db.mysql_handle, 0);
+  EXPECT_EQ(run_.sessions.current_number(), otro);
+  EXPECT_FALSE(run_.sessions.find(1)->used("arts"));
 
   xbase::Table& cursor = run_.sessions.current().table("arts");
   EXPECT_TRUE(cursor.is_cursor());
