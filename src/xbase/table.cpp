@@ -484,6 +484,19 @@ void Table::append(const std::vector<Assignment>& values) {
   notify(false, update);
 }
 
+void Table::append_from(const RecordView& source) {
+  const Structure& structure = *state_->structure;
+  std::vector<Assignment> values;
+  for (const Field& f : structure.fields()) {
+    if (f.autoincrement()) continue;
+    const auto from = source.structure().find(f.name);
+    if (!from) continue;
+    if (auto value = detail::convert(source.get(*from), f))
+      values.emplace_back(f.name, std::move(*value));
+  }
+  append(values);
+}
+
 void Table::set_deleted_flag(bool deleted) {
   State& s = *state_;
   if (s.eof) end_of_file();

@@ -111,6 +111,9 @@ class Table {
   void append_blank();
   // Appends a row with the given values (INSERT).
   void append(const std::vector<Assignment>& values);
+  // Appends a row taking every column that the source row has too (by name, converted to this
+  // table's types); autoincrementing columns number themselves.
+  void append_from(const RecordView& source);
   void mark_deleted();
   void recall();
   // Removes the rows marked deleted and compacts the memo file; needs exclusive use.
