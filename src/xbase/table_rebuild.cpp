@@ -129,6 +129,10 @@ char* TableBuilder::add_row() {
 
 void TableBuilder::write_buffer() {
   write_at(table_fd_.get(), buffer_, header_length_ + written_);
+  // Start writing the block to disk now, so the sync before the swap has little left to wait
+  // for.
+  ::sync_file_range(table_fd_.get(), static_cast<off_t>(header_length_ + written_),
+                    static_cast<off_t>(buffer_.size()), SYNC_FILE_RANGE_WRITE);
   written_ += buffer_.size();
   buffer_.clear();
 }
