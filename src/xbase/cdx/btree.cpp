@@ -412,7 +412,7 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
   std::size_t leaf_depth = 0;
   bool leaf_seen = false;
   const std::size_t length = shape_.length;
-  // Returns the subtree's greatest pair index in `out`, checking what the parent says of it.
+  // Appends the subtree's pairs to `out`; the caller checks that its key names the last one.
   auto walk = [&](auto& self, std::uint32_t page, std::size_t depth) -> void {
     if (depth > max_depth || !seen.insert(page).second) throw_corrupt("index tree loops");
     const Node& n = node(page);
@@ -432,7 +432,7 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
       }
       return;
     }
-    // Copy what we need: walking children may load pages and move nothing, but keep it plain.
+    // Loading the children may touch other cached nodes: keep this node's fields apart.
     const std::vector<std::uint32_t> children = n.children;
     const std::string keys = n.keys;
     const std::vector<std::uint32_t> recnos = n.recnos;
