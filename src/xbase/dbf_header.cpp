@@ -37,7 +37,9 @@ void write_u16(char* p, std::uint16_t v) {
 
 bool DbfHeader::has_memo_file() const {
   if (version == 0xF5 || version == 0x83 || version == 0x8B) return true;
-  if ((version & 0xF0) == 0x30) return (table_flags & table_flag::memo) != 0;
+  // Some writers leave the memo flag off; the memo columns tell as well.
+  if ((version & 0xF0) == 0x30)
+    return (table_flags & table_flag::memo) != 0 || structure.has_memo();
   return false;
 }
 

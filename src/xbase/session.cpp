@@ -51,20 +51,25 @@ void Session::set_search_path(std::string_view folders) {
   flush();
 }
 
+// The path with each component spelled as on disk.
+std::string Session::on_disk(const std::string& path) const {
+  return files_.windows_path(files_.native(path)).value_or(path);
+}
+
 std::string Session::resolve(std::string_view name) const {
   const std::string file = with_extension(trimmed(name));
   if (file.empty() || file == ".dbf") throw_file_not_found(file);
   const std::string base = default_folder_.empty() ? files_.current_folder() : default_folder_;
   if (host::winpath::is_absolute(file)) {
-    if (files_.file_exists(file)) return files_.absolute(file);
+    if (files_.file_exists(file)) return on_disk(files_.absolute(file));
     throw_file_not_found(file);
   }
   std::string candidate = files_.absolute(host::winpath::normalize(file, base));
-  if (files_.file_exists(candidate)) return candidate;
+  if (files_.file_exists(candidate)) return on_disk(candidate);
   for (const std::string& folder : search_path_) {
     std::string root = host::winpath::normalize(folder, base);
     candidate = files_.absolute(host::winpath::normalize(file, host::winpath::add_backslash(root)));
-    if (files_.file_exists(candidate)) return candidate;
+    if (files_.file_exists(candidate)) return on_disk(candidate);
   }
   throw_file_not_found(file);
 }

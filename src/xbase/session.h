@@ -87,6 +87,7 @@ class Session {
     std::string alias;
     std::unique_ptr<Table> table;
   };
+  std::string on_disk(const std::string& path) const;
   int free_area() const;
   Table& place(std::string alias, Table table, bool select);
   const Area* area_by_alias(std::string_view alias) const;

@@ -57,7 +57,7 @@ void recover_interrupted_change(const std::string& table_native, const std::stri
   const bool marked = exists(marker);
   if (!marked && !exists(new_name(table_native)) && !exists(new_name(memo_native))) return;
   // Only while nobody has the table open: a change in progress holds it exclusively.
-  Fd fd = open_file(table_native, false);
+  Fd fd = open_file(table_native, true);
   if (fd && !try_lock(fd.get(), lock_region::use, 1, LockKind::write)) return;
   if (marked) {
     if (exists(new_name(memo_native))) rename_over(new_name(memo_native), memo_native);

@@ -81,7 +81,7 @@ Table Table::create(const host::FileSystem& files, std::string_view path,
       throw Error(condition::file_exists,
                   "File " + host::winpath::file_name(state->path) + " already exists.");
     // Nobody may hold the table being replaced.
-    old = detail::open_file(state->native_path, false);
+    old = detail::open_file(state->native_path, true);
     if (old && !detail::try_lock(old.get(), detail::lock_region::use, 1, detail::LockKind::write))
       throw Error(condition::file_in_use_other,
                   "File is in use by another user: " + state->name + ".");
@@ -258,6 +258,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   }
   s.locked.clear();
   s.file_locked = false;
+  bind_store();
   go_top();
   for (const auto& observer : s.observers) observer->rebuilt(*this);
 }

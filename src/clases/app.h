@@ -1,0 +1,83 @@
+#pragma once
+// The application object `oapp`: the run's folders, identity and error state, the loading of
+// the product's settings into `oconfig`, dated work folders, and the Windows commands,
+// firewall and sharing operations (app_comandos.cpp).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "clases/errores.h"
+
+namespace velmora {
+
+struct RunContext;
+
+class app {
+ public:
+  // Init: the creation values; the given set of open tables (1 when none) becomes current.
+  explicit app(RunContext& run, std::optional<int> tnsesion = std::nullopt);
+
+  // --- State -------------------------------------------------------------------------------
+  std::optional<error_capturado> error_objeto;  // false when unset
+  bool error_hubo = false;
+  std::optional<std::string> error_mensaje;  // false when unset
+  int datasessionid = 1;
+  errores* oerror = nullptr;  // supplied by the product; never set here
+  int nrosesion = 1;
+  std::string carpeta_exe;
+  std::string carpeta_datos_sistema;
+  std::string carpeta_backup;
+  std::string carpeta_temporal;
+  std::string pcuser;
+  std::string pcname;
+  std::string usuario;
+  std::string usuario_nombre;
+  std::string puesto;
+  bool app_bloqueada = false;
+  std::string fechahora_inicio_sesion;
+  std::string recurso_compartido_datos_server;
+  bool es_equipo_central = true;
+  int resolucion_ancho_minimo = 1024;
+  int resolucion_alto_minimo = 625;
+  std::string aplicacion_exe_file_name;
+
+  // --- Settings object and folders (app.cpp) -------------------------------------------------
+  // Rebuilds `oconfig` from PARAMETROS; false when the load failed as a whole.
+  bool cargar_parametros();
+  // A new dated work folder under `carpeta_temporal`, with a trailing backslash; empty after
+  // a message box on failure.
+  std::string crear_carpeta_temporal();
+  std::string obtener_carpeta_padre(std::string_view tcruta) const;
+  // The program folder as the product's run mode gives it; throws host::Error when the
+  // product's globals are missing.
+  std::string obtener_carpeta_exe() const;
+  bool obtener_carpeta_datos() const { return true; }
+  std::string obtener_carpeta_backup() const { return carpeta_exe + "backup\\"; }
+  std::string obtener_carpeta_temporal() const { return carpeta_exe + "tmp\\"; }
+  // The picked folder without a trailing backslash; empty when cancelled.
+  std::string seleccionar_carpeta();
+  // Throws host::Error for a set of open tables that does not exist.
+  void seteo(std::optional<int> tnsesion = std::nullopt);
+
+  // --- Windows commands, firewall and file sharing (app_comandos.cpp) -----------------------
+  // Writes the command as the whole batch file, runs it hidden, waits and deletes it; the
+  // exit status, -1 for an empty command.
+  int ejecutar_comando_windows(const std::string& tccomando, const std::string& tccarpeta,
+                               const std::string& tcarchivo);
+  bool check_app_components(std::string& tcerror);
+  bool es_usuario_admin();
+  bool verificar_resolucion_pantalla();
+  bool sincronizar_fechahora_central(const std::string& tcequipo);
+  // Above 32 when the command processor was started.
+  int shellexecuteex(const std::string& tcparametros);
+  bool habilitar_puerto_mysql();
+  bool habilitar_app_en_firewall(const std::string& tccarpeta, const std::string& tcarchivo);
+  bool configurar_uso_compartido(const std::string& tcestado);
+
+  RunContext& run() { return run_; }
+
+ private:
+  RunContext& run_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#pragma once
+// The base classes: `vacio`, the plain object that receives properties at run time (the
+// settings object), and `frmprincipal`, the base form.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "xbase/value.h"
+
+namespace velmora {
+
+struct RunContext;
+
+class vacio {
+ public:
+  vacio();
+
+  // Adds a property, or sets it when the object has it already. False when the name cannot
+  // be a property: empty, or not a letter or underscore followed by letters, digits and
+  // underscores.
+  bool agregar_propiedad(std::string_view nombre, xbase::Value valor);
+  bool tiene(std::string_view nombre) const;
+  // Null when the object has no such property. Names are matched without regard to case.
+  const xbase::Value* propiedad(std::string_view nombre) const;
+  const std::map<std::string, xbase::Value>& propiedades() const { return propiedades_; }
+
+  static bool es_nombre_valido(std::string_view nombre);
+
+ private:
+  std::map<std::string, xbase::Value> propiedades_;  // lower-case names
+};
+
+// The base form: its own set of open tables with the working environment applied. It has no
+// window of its own here; the wizard is the system's only window.
+class frmprincipal {
+ public:
+  static constexpr std::string_view caption = "Actualizar Sistema";
+  static constexpr std::string_view boton_salir = "\\<Salir";
+
+  explicit frmprincipal(RunContext& run);
+  frmprincipal(const frmprincipal&) = delete;
+  frmprincipal& operator=(const frmprincipal&) = delete;
+  ~frmprincipal();
+
+  int datasessionid() const { return datasessionid_; }
+  bool abierto() const { return datasessionid_ != 0; }
+  // Releases the form and its set of open tables.
+  void cerrar();
+
+ private:
+  RunContext& run_;
+  int anterior_;  // the set in force before the form loaded
+  int datasessionid_ = 0;
+};
+
+}  // namespace velmora

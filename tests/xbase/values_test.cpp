@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "xbase/date.h"
+#include "xbase/decimal.h"
+#include "xbase/environment.h"
+#include "xbase/error.h"
+#include "xbase/text_compare.h"
+
+namespace {
+
+using xbase::Date;
+using xbase::Decimal;
+using xbase::TextMatch;
+
+TEST(Decimal, ParsesAndFormatsExactly) {
+  struct Case {
+    const char* text;
+    const char* canonical;
+  } cases[] = {
+      {"  12.50", "12.50"},
+      {"-0.01", "-0.01"},
+      {"+7", "7"},
+      {"0.1", "0.1"},
+      {"000123.4500", "123.4500"},
+      {".5", "0.5"},
+      {"-.25", "-0.25"},
+      {"12345678901234567.89", "12345678901234567.89"},
+  };
+  for (const auto& c : cases) {
+    auto d = Decimal::parse(c.text);
+    ASSERT_TRUE(d) << c.text;
+    EXPECT_EQ(d->to_string(), c.canonical) << c.text;
+  }
+  for (const char* bad : {"", "   ", "1e5", "1.2.3", "12a", "-", "."})
+    EXPECT_FALSE(Decimal::parse(bad)) << bad;
+}
+
+TEST(Decimal, SumsOfTenthsStayExact) {
+  Decimal sum;
+  for (int i = 0; i < 10; ++i) sum = sum + *Decimal::parse("0.1");
+  EXPECT_EQ(sum, Decimal(1));
+  EXPECT_EQ((*Decimal::parse("1.10") * *Decimal::parse("3")).to_string(), "3.30");
+  EXPECT_EQ(Decimal::divide(Decimal(2), Decimal(3), 4)->to_string(), "0.6667");
+  EXPECT_EQ(Decimal::divide(Decimal(-2), Decimal(3), 2)->to_string(), "-0.67");
+  EXPECT_FALSE(Decimal::divide(Decimal(1), Decimal(0), 2));
+  EXPECT_LT(*Decimal::parse("1.05"), *Decimal::parse("1.1"));
+  EXPECT_EQ(*Decimal::parse("2.50"), *Decimal::parse("2.5"));
+}
+
+TEST(Decimal, RoundsHalfAwayFromZeroAndRefusesWhatDoesNotFit) {
+  EXPECT_EQ(Decimal::parse("2.345")->rounded(2).to_string(), "2.35");
+  EXPECT_EQ(Decimal::parse("-2.345")->rounded(2).to_string(), "-2.35");
+  EXPECT_EQ(Decimal::parse("2.344")->rounded(2).to_string(), "2.34");
+  EXPECT_EQ(*Decimal::parse("12.5")->format(6, 2), " 12.50");
+  EXPECT_FALSE(Decimal::parse("1234.5")->format(6, 2));
+  EXPECT_THROW(Decimal(std::int64_t{1} << 62) * Decimal(std::int64_t{1} << 62) *
+                   Decimal(std::int64_t{1} << 62),
+               xbase::Error);
+}
+
+TEST(Date, JulianDaysAndTexts) {
+  EXPECT_EQ((Date{2000, 1, 1}.julian()), 2451545);
+  EXPECT_EQ(Date::from_julian(2451545), (Date{2000, 1, 1}));
+  for (Date d : {Date{1900, 2, 28}, Date{2024, 2, 29}, Date{2026, 12, 31}, Date{1, 1, 1}})
+    EXPECT_EQ(Date::from_julian(d.julian()), d);
+  EXPECT_EQ((Date{2026, 3, 7}.dtos()), "20260307");
+  EXPECT_EQ(Date::from_dtos("20260307"), (Date{2026, 3, 7}));
+  EXPECT_EQ(Date::from_dtos("        "), Date{});
+  EXPECT_FALSE(Date::from_dtos("20260230"));
+  EXPECT_FALSE(Date::from_dtos("2026x307"));
+  EXPECT_EQ((Date{2024, 2, 28}.plus_days(1)), (Date{2024, 2, 29}));
+}
+
+TEST(Environment, WorkingFormatsDayMonthFourDigitYear) {
+  const auto env = xbase::Environment::working();
+  EXPECT_EQ(xbase::format_date(Date{2026, 3, 7}, env), "07/03/2026");
+  EXPECT_EQ(xbase::format_datetime(xbase::DateTime::from_parts(Date{2026, 3, 7}, 21, 5, 9), env),
+            "07/03/2026 21:05:09");
+  EXPECT_EQ(xbase::format_date(Date{}, env), "          ");
+  EXPECT_TRUE(env.deleted_hidden);
+  EXPECT_FALSE(env.exact);
+  EXPECT_EQ(env.lock_retries, 10);
+  EXPECT_FALSE(env.autoinc_error);
+}
+
+TEST(TextCompare, PrefixComparisonOfTheWorkingEnvironment) {
+  struct Case {
+    const char* left;
+    const char* right;
+    bool prefix, padded, identical;
+  } cases[] = {
+      {"ABCD", "AB", true, false, false}, {"AB", "ABCD", false, false, false},
+      {"X", "", true, false, false},      {"", "", true, true, true},
+      {"AB  ", "AB", true, true, false},  {"AB", "AB  ", false, true, false},
+      {"ab", "AB", false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xbase::text_equal(c.left, c.right, TextMatch::prefix), c.prefix)
+        << c.left << "=" << c.right;
+    EXPECT_EQ(xbase::text_equal(c.left, c.right, TextMatch::padded), c.padded)
+        << c.left << "=" << c.right;
+    EXPECT_EQ(xbase::text_equal(c.left, c.right, TextMatch::identical), c.identical)
+        << c.left << "==" << c.right;
+  }
+  EXPECT_EQ(xbase::text_match(false), TextMatch::prefix);
+  EXPECT_EQ(xbase::text_match(true), TextMatch::padded);
+  EXPECT_EQ(xbase::text_compare("AB", "AB  "), 0);
+  EXPECT_LT(xbase::text_compare("AB", "AC"), 0);
+  EXPECT_GT(xbase::text_compare("\xD1", "N"), 0);
+}
+
+}  // namespace
