@@ -176,6 +176,8 @@ TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   EXPECT_EQ(tags[2].filter, "!DELETED()");
   EXPECT_EQ(tags[3].type, "UNIQUE");
   EXPECT_EQ(tags[0].collation, "SPANISH");
+  index->create_tag(table, simple_tag("SINCOLL", "NOMBRE"));  // takes the environment's
+  EXPECT_EQ(index->tags().back().collation, "SPANISH");
 
   index->delete_tag(table, "codfec");
   EXPECT_FALSE(index->has_tag("CODFEC"));
@@ -465,7 +467,8 @@ TEST_F(TableIndexTest, CandidateRefusesARepeatedKeyAndKeepsTheRow) {
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("1")}});
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("2")}});
   auto index = TableIndex::attach(table);
-  index->create_tag(table, {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate});
+  index->create_tag(table,
+                    {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate, "MACHINE"});
   table.go_to(2);
   try {
     table.replace("NUMERO", Value("1"));
