@@ -12,7 +12,7 @@ bool coincide(const etiqueta& tag, const indice_referencia& fila) {
 }
 
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
-                               bool exclusiva)
+                               bool exclusiva, bool reconstruir)
     : sesion_(sesion), alias_(std::move(alias)) {
   xbase::OpenOptions opciones;
   opciones.alias = alias_;
@@ -20,19 +20,20 @@ tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, 
   opciones.again = true;
   opciones.select = false;
   tabla_ = &sesion_.use(ruta, opciones);
-  adjuntar();
+  adjuntar(reconstruir);
 }
 
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta,
                                const std::vector<xbase::FieldSpec>& columnas, std::string alias)
     : sesion_(sesion), alias_(std::move(alias)) {
   tabla_ = &sesion_.create_table(ruta, columnas, alias_);
-  adjuntar();
+  adjuntar(false);
 }
 
-void tabla_indexada::adjuntar() {
+void tabla_indexada::adjuntar(bool reconstruir) {
   try {
-    indice_ = xbase::TableIndex::attach(*tabla_);
+    indice_ = xbase::TableIndex::attach(
+        *tabla_, reconstruir ? xbase::OnMismatch::rebuild : xbase::OnMismatch::refuse);
   } catch (...) {
     cerrar_si_abierta(sesion_, alias_);
     throw;

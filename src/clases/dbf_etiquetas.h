@@ -30,9 +30,10 @@ bool coincide(const etiqueta& tag, const indice_referencia& fila);
 
 class tabla_indexada {
  public:
-  // Opens the table under `alias`; Error(114) or Error(12) when its index does not fit it.
-  tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
-                 bool exclusiva);
+  // Opens the table under `alias`; Error(114) or Error(12) when its index does not fit it,
+  // unless `reconstruir` asks for such an index to be built again from the rows.
+  tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias, bool exclusiva,
+                 bool reconstruir = false);
   // Creates the table (opened exclusively) under `alias`.
   tabla_indexada(xbase::Session& sesion, const std::string& ruta,
                  const std::vector<xbase::FieldSpec>& columnas, std::string alias);
@@ -55,7 +56,7 @@ class tabla_indexada {
   void borrar_indice();
 
  private:
-  void adjuntar();
+  void adjuntar(bool reconstruir);
 
   xbase::Session& sesion_;
   std::string alias_;
