@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include "host/state/mapped_drives.h"
 #include "host/win_path.h"
 
 namespace host {
@@ -23,6 +24,9 @@ Host::Host(const Settings& settings, std::unique_ptr<Clock> clock)
       facts_(Facts::from(settings)),
       state_(settings.host.state),
       com_(state_),
-      names_(*clock_) {}
+      names_(*clock_) {
+  // Mapped drives and the shares of this machine resolve through the host state.
+  state::install_network(*this);
+}
 
 }  // namespace host

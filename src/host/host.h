@@ -16,6 +16,9 @@ class Host {
  public:
   // The settings outlive the host. A null clock means the system clock.
   explicit Host(const Settings& settings, std::unique_ptr<Clock> clock = nullptr);
+  // The file system's network lookups refer back to the host: it stays where it was made.
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   const Settings& settings() const { return settings_; }
   FileSystem& files() { return files_; }

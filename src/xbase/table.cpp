@@ -288,30 +288,44 @@ void Table::skip(int rows) {
 void Table::scan(const std::function<bool(const RecordView&)>& visit) {
   State& s = *state_;
   go_top();
-  const bool hide_deleted = s.env->deleted_hidden;
   while (!s.eof) {
-    if (!visit(RecordView(*s.structure, std::string_view(s.current, s.record_length), s.recno,
-                          s.memos)))
-      return;
     if (s.order || s.filter) {
+      if (!visit(view())) return;
       skip();
       continue;
     }
-    // Within the rows in memory the next visible one is found here; past them, skip() reads on.
-    std::uint32_t next = s.recno + 1;
-    while (next - s.run_first < s.run_rows) {
-      const char* bytes = s.run + std::size_t{next - s.run_first} * s.record_length;
-      if (!(hide_deleted && bytes[0] == '*')) break;
-      ++next;
+    // Through the rows already in memory without asking the store; a visit that moves the
+    // table or writes through it ends the batch, and the walk goes on from where it left off.
+    const char* const run = s.run;
+    const std::uint32_t first = s.run_first;
+    const std::uint32_t rows = s.run_rows;
+    const std::uint32_t length = s.record_length;
+    const Structure& structure = *s.structure;
+    const MemoSource* memos = s.memos;
+    const bool hide_deleted = s.env->deleted_hidden;
+    std::uint32_t recno = s.recno;
+    const char* bytes = s.current;
+    for (;;) {
+      if (!visit(RecordView(structure, std::string_view(bytes, length), recno, memos))) return;
+      if (s.run != run || s.run_rows != rows || s.recno != recno) break;
+      std::uint32_t next = recno + 1;
+      bytes = nullptr;
+      for (; next - first < rows; ++next) {
+        const char* candidate = run + std::size_t{next - first} * length;
+        if (!(hide_deleted && candidate[0] == '*')) {
+          bytes = candidate;
+          break;
+        }
+      }
+      if (bytes == nullptr) {
+        s.recno = next - 1;
+        break;
+      }
+      recno = next;
+      s.recno = recno;
+      s.current = bytes;
     }
-    if (next - s.run_first < s.run_rows) {
-      s.recno = next;
-      s.current = s.run + std::size_t{next - s.run_first} * s.record_length;
-      s.bof = false;
-    } else {
-      s.recno = next - 1;
-      skip();
-    }
+    if (!s.eof) skip();
   }
 }
 

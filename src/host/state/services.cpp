@@ -1,0 +1,247 @@
+#include "host/state/services.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/batch/words.h"
+#include "host/error.h"
+#include "host/host.h"
+#include "host/state/detached_process.h"
+#include "host/win_path.h"
+
+namespace host::state {
+namespace {
+
+constexpr std::string_view kDocument = "services";
+constexpr std::chrono::seconds kStopGrace{30};
+
+std::string key_of(std::string_view name) {
+  return winpath::lower(name);
+}
+
+ProcessId process_of(const nlohmann::json& entry) {
+  return ProcessId{entry.value("pid", 0), entry.value("start_time", std::uint64_t{0})};
+}
+
+ServiceInfo info_of(const nlohmann::json& entry) {
+  ServiceInfo info;
+  info.name = entry.value("name", "");
+  info.command_line = entry.value("command_line", "");
+  info.start_type = start_type_from(entry.value("start_type", "auto")).value_or(StartType::kAuto);
+  info.running = is_alive(process_of(entry));
+  info.delete_pending = entry.value("delete_pending", false);
+  return info;
+}
+
+// A service deleted while it ran is gone once its process has ended.
+bool gone(const nlohmann::json& entry) {
+  return entry.value("delete_pending", false) && !is_alive(process_of(entry));
+}
+
+}  // namespace
+
+std::string_view to_text(StartType type) {
+  switch (type) {
+    case StartType::kAuto:
+      return "auto";
+    case StartType::kDemand:
+      return "demand";
+    case StartType::kDisabled:
+      return "disabled";
+  }
+  return "auto";
+}
+
+std::optional<StartType> start_type_from(std::string_view text) {
+  auto lower = winpath::lower(text);
+  if (lower == "auto") return StartType::kAuto;
+  if (lower == "demand") return StartType::kDemand;
+  if (lower == "disabled") return StartType::kDisabled;
+  return std::nullopt;
+}
+
+ServicePrograms standard_service_programs() {
+  return {};
+}
+
+Services::Services(const Host& host, ServicePrograms programs)
+    : host_(host), programs_(std::move(programs)) {}
+
+std::optional<ServiceInfo> Services::find(std::string_view name) const {
+  auto doc = host_.state().read(kDocument);
+  auto it = doc.find(key_of(name));
+  if (it == doc.end() || gone(*it)) return std::nullopt;
+  return info_of(*it);
+}
+
+bool Services::is_running(std::string_view name) const {
+  auto info = find(name);
+  return info && info->running;
+}
+
+std::vector<ServiceInfo> Services::list() const {
+  std::vector<ServiceInfo> all;
+  auto doc = host_.state().read(kDocument);
+  for (const auto& [key, entry] : doc.items()) {
+    if (!gone(entry)) all.push_back(info_of(entry));
+  }
+  return all;
+}
+
+int Services::install(std::string_view name, std::string_view command_line, StartType type) const {
+  int result = 0;
+  host_.state().update(kDocument, [&](nlohmann::json& doc) {
+    auto key = key_of(name);
+    if (doc.contains(key) && !gone(doc[key])) {
+      result = doc[key].value("delete_pending", false) ? kServiceMarkedForDelete : kServiceExists;
+      return;
+    }
+    doc[key] = {{"name", std::string(name)},
+                {"command_line", std::string(command_line)},
+                {"start_type", std::string(to_text(type))}};
+  });
+  return result;
+}
+
+int Services::set_start_type(std::string_view name, StartType type) const {
+  int result = 0;
+  host_.state().update(kDocument, [&](nlohmann::json& doc) {
+    auto it = doc.find(key_of(name));
+    if (it != doc.end() && gone(*it)) {
+      doc.erase(it);
+      it = doc.end();
+    }
+    if (it == doc.end()) {
+      result = kServiceDoesNotExist;
+      return;
+    }
+    (*it)["start_type"] = std::string(to_text(type));
+  });
+  return result;
+}
+
+std::optional<std::vector<std::string>> Services::program_of(
+    const std::string& command_line) const {
+  auto words = batch::split_texts(command_line);
+  if (words.empty()) return std::nullopt;
+  auto stem = winpath::lower(winpath::stem(winpath::file_name(words.front())));
+  for (const auto& [name, program] : programs_.by_name) {
+    if (name == stem) return program(host_, words);
+  }
+  for (const auto& candidate : {words.front(), words.front() + ".exe"}) {
+    std::string native;
+    try {
+      if (!host_.files().file_exists(candidate)) continue;
+      native = host_.files().native(candidate);
+    } catch (const Error&) {
+      continue;
+    }
+    if (access(native.c_str(), X_OK) != 0) continue;
+    std::vector<std::string> argv{native};
+    argv.insert(argv.end(), words.begin() + 1, words.end());
+    return argv;
+  }
+  return std::nullopt;
+}
+
+int Services::start(std::string_view name) const {
+  int result = 0;
+  host_.state().update(kDocument, [&](nlohmann::json& doc) {
+    auto it = doc.find(key_of(name));
+    if (it != doc.end() && gone(*it)) {
+      doc.erase(it);
+      it = doc.end();
+    }
+    if (it == doc.end()) {
+      result = kServiceDoesNotExist;
+      return;
+    }
+    auto& entry = *it;
+    if (is_alive(process_of(entry))) {
+      result = kServiceAlreadyRunning;
+      return;
+    }
+    if (entry.value("delete_pending", false)) {
+      result = kServiceMarkedForDelete;
+      return;
+    }
+    if (entry.value("start_type", "auto") == "disabled") {
+      result = 1058;  // the service is disabled
+      return;
+    }
+    auto argv = program_of(entry.value("command_line", ""));
+    if (!argv) {
+      result = 2;  // the system cannot find the file specified
+      return;
+    }
+    auto logs = std::filesystem::path(host_.state().folder()) / "services";
+    std::filesystem::create_directories(logs);
+    auto working = std::filesystem::path((*argv)[0]).parent_path().string();
+    try {
+      auto id = start_detached(*argv, working, (logs / (key_of(name) + ".log")).string());
+      entry["pid"] = id.pid;
+      entry["start_time"] = id.start_time;
+    } catch (const Error&) {
+      result = kServiceCannotStart;
+    }
+  });
+  return result;
+}
+
+int Services::stop(std::string_view name) const {
+  int result = 0;
+  host_.state().update(kDocument, [&](nlohmann::json& doc) {
+    auto it = doc.find(key_of(name));
+    if (it != doc.end() && gone(*it)) {
+      doc.erase(it);
+      it = doc.end();
+    }
+    if (it == doc.end()) {
+      result = kServiceDoesNotExist;
+      return;
+    }
+    auto id = process_of(*it);
+    if (!is_alive(id)) {
+      result = kServiceNotActive;
+      return;
+    }
+    if (!terminate(id, kStopGrace)) {
+      result = 1061;  // the service cannot accept control messages at this time
+      return;
+    }
+    it->erase("pid");
+    it->erase("start_time");
+    if (it->value("delete_pending", false)) doc.erase(it);
+  });
+  return result;
+}
+
+int Services::remove(std::string_view name) const {
+  int result = 0;
+  host_.state().update(kDocument, [&](nlohmann::json& doc) {
+    auto it = doc.find(key_of(name));
+    if (it != doc.end() && gone(*it)) {
+      doc.erase(it);
+      it = doc.end();
+    }
+    if (it == doc.end()) {
+      result = kServiceDoesNotExist;
+      return;
+    }
+    if (it->value("delete_pending", false)) {
+      result = kServiceMarkedForDelete;
+      return;
+    }
+    // As on Windows, a running service is only marked; it goes when it stops.
+    if (is_alive(process_of(*it))) {
+      (*it)["delete_pending"] = true;
+    } else {
+      doc.erase(it);
+    }
+  });
+  return result;
+}
+
+}  // namespace host::state
