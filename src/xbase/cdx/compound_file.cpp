@@ -227,7 +227,6 @@ const TagInfo* CompoundFile::find(std::string_view name) const {
 BTree& CompoundFile::tree(std::string_view name) {
   Tag* t = tag(name);
   if (!t) throw std::invalid_argument("no such tag");
-  changed_ = true;
   return t->tree;
 }
 
@@ -283,7 +282,7 @@ void CompoundFile::write_directory_header() {
 }
 
 void CompoundFile::flush() {
-  if (!changed_) return;
+  if (!changed_ && !pages_->dirty()) return;
   pages_->flush();
   for (Tag& t : tags_) {
     if (t.tree.root() == t.written_root) continue;

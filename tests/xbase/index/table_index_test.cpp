@@ -15,6 +15,7 @@
 #include "xbase/cdx/key.h"
 #include "xbase/error.h"
 #include "xbase/session.h"
+#include "xbase/structure_change.h"
 
 namespace xbase::testing_index {
 namespace {
@@ -101,7 +102,9 @@ std::vector<std::uint32_t> expected_walk(Table& table, const TagSpec& spec) {
 void expect_tags_sorted(Table& table, TableIndex& index, const char* when) {
   for (const TagSpec& spec : ventas_tags) {
     index.set_order(table, spec.name);
-    EXPECT_EQ(IndexFixture::walk(table), expected_walk(table, spec)) << spec.name << " " << when;
+    const auto expected = expected_walk(table, spec);
+    EXPECT_EQ(IndexFixture::walk(table), expected) << spec.name << " " << when;
+    EXPECT_EQ(IndexFixture::walk_back(table), expected) << spec.name << " backwards " << when;
   }
   index.set_order(table, "");
 }
@@ -144,6 +147,8 @@ TEST_F(TableIndexTest, TagsStaySortedThroughMixedWritesPackAndReopen) {
     expect_tags_sorted(table, *index, "after mixed writes");
     table.pack();
     expect_tags_sorted(table, *index, "after pack");
+    index->reindex(table);
+    expect_tags_sorted(table, *index, "after reindex");
     for (int i = 0; i < 50; ++i) table.append(random_row(rng));
     table.close();
   }
@@ -171,6 +176,8 @@ TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   EXPECT_EQ(tags[2].filter, "!DELETED()");
   EXPECT_EQ(tags[3].type, "UNIQUE");
   EXPECT_EQ(tags[0].collation, "SPANISH");
+  index->create_tag(table, simple_tag("SINCOLL", "NOMBRE"));  // takes the environment's
+  EXPECT_EQ(index->tags().back().collation, "SPANISH");
 
   index->delete_tag(table, "codfec");
   EXPECT_FALSE(index->has_tag("CODFEC"));
@@ -178,6 +185,20 @@ TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   index->delete_all_tags(table);
   EXPECT_FALSE(files().file_exists("C:\\datos\\ventas.cdx"));
   EXPECT_FALSE(table.has_structural_index());
+}
+
+TEST_F(TableIndexTest, DroppingAColumnDropsTheTagsThatNameIt) {
+  Table table = create("ventas.dbf", ventas_columns);
+  std::mt19937 rng(21);
+  for (int i = 0; i < 30; ++i) table.append(random_row(rng));
+  auto index = TableIndex::attach(table);
+  for (const TagSpec& spec : ventas_tags) index->create_tag(table, spec);
+  drop_column(table, "FECHA");
+  std::vector<std::string> names;
+  for (const auto& tag : index->tags()) names.push_back(tag.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"NOMBRE", "VIVOS", "TALON", "CODIGO"}));
+  index->set_order(table, "NOMBRE");
+  EXPECT_EQ(walk(table), expected_walk(table, ventas_tags[0]));
 }
 
 TEST_F(TableIndexTest, MissingFieldOrFunctionIsConditionTwelve) {
@@ -446,7 +467,8 @@ TEST_F(TableIndexTest, CandidateRefusesARepeatedKeyAndKeepsTheRow) {
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("1")}});
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("2")}});
   auto index = TableIndex::attach(table);
-  index->create_tag(table, {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate});
+  index->create_tag(table,
+                    {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate, "MACHINE"});
   table.go_to(2);
   try {
     table.replace("NUMERO", Value("1"));
