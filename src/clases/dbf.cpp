@@ -109,12 +109,7 @@ void dbf::actualizar_estructuras_tablas(std::string_view tccarpeta_sistema,
                                         std::string_view tccarpeta_descarga_exe,
                                         bool tlactualizacion) {
   estructuras::entorno_de_corrida entorno(sesion().environment());
-  corrida c;
-  c.carpeta_datos = estructuras::carpeta_con_barra(tccarpeta_sistema);
-  c.carpeta_descarga = estructuras::carpeta_con_barra(tccarpeta_descarga_exe);
-  c.desde_descarga = tlactualizacion;
-  c.archivos = estructuras::archivos_dbf(run_.host.files(), c.carpeta_datos);
-  corrida_ = std::move(c);
+  empezar_corrida(tccarpeta_sistema, tccarpeta_descarga_exe, tlactualizacion);
 
   fase("FASE 1 DE ACTUALIZAR ESTRUCTURAS - abrir tablas ", con_detalles,
        [&] { abrir_referencia(*corrida_, true); });
@@ -138,12 +133,7 @@ void dbf::crear_tablas_nueva_instalacion(std::string_view tccarpeta_sistema,
                                          std::string_view tccarpeta_descarga_exe,
                                          bool /*tlactualizacion*/) {
   estructuras::entorno_de_corrida entorno(sesion().environment());
-  corrida c;
-  c.carpeta_datos = estructuras::carpeta_con_barra(tccarpeta_sistema);
-  c.carpeta_descarga = estructuras::carpeta_con_barra(tccarpeta_descarga_exe);
-  c.desde_descarga = true;
-  c.archivos = estructuras::archivos_dbf(run_.host.files(), c.carpeta_datos);
-  corrida_ = std::move(c);
+  empezar_corrida(tccarpeta_sistema, tccarpeta_descarga_exe, true);
 
   fase("FASE 1 DE CREAR ESTRUCTURAS - abrir tablas ", con_detalles,
        [&] { abrir_referencia(*corrida_, false); });
@@ -153,6 +143,16 @@ void dbf::crear_tablas_nueva_instalacion(std::string_view tccarpeta_sistema,
   soltar_corrida();
   fase("FASE 3 DE ACTUALIZAR ESTRUCTURAS .. PARAMETROS", sin_separadores,
        [&] { crear_parametros(tccarpeta_sistema, tccarpeta_descarga_exe, true); });
+}
+
+void dbf::empezar_corrida(std::string_view carpeta_datos, std::string_view carpeta_descarga,
+                          bool desde_descarga) {
+  corrida c;
+  c.carpeta_datos = estructuras::carpeta_con_barra(carpeta_datos);
+  c.carpeta_descarga = estructuras::carpeta_con_barra(carpeta_descarga);
+  c.desde_descarga = desde_descarga;
+  c.archivos = estructuras::archivos_dbf(run_.host.files(), c.carpeta_datos);
+  corrida_ = std::move(c);
 }
 
 void dbf::abrir_referencia(corrida& c, bool con_parametros) {

@@ -82,6 +82,9 @@ class dbf {
 
   xbase::Session& sesion();
   std::string nuevo_alias();
+  // The working state of a driver run: its folders and the data folder's tables at its start.
+  void empezar_corrida(std::string_view carpeta_datos, std::string_view carpeta_descarga,
+                       bool desde_descarga);
   corrida& corrida_activa();
   // Whatever the run left open is closed, and its state dropped.
   void soltar_corrida() noexcept;

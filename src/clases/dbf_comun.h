@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces shared by the structure engine's files.
+// Helpers shared by the structure engine's files: folders, run environment, work areas.
 #include <string>
 #include <string_view>
 #include <vector>

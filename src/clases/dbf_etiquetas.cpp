@@ -3,6 +3,7 @@
 #include "clases/dbf_comun.h"
 #include "xbase/cdx/table_index.h"
 #include "xbase/session.h"
+#include "xbase/table.h"
 
 namespace velmora::estructuras {
 
@@ -12,35 +13,37 @@ bool coincide(const etiqueta& tag, const indice_referencia& fila) {
 }
 
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
-                               bool exclusiva)
-    : sesion_(sesion), alias_(std::move(alias)) {
-  xbase::OpenOptions opciones;
-  opciones.alias = alias_;
-  opciones.exclusive = exclusiva;
-  opciones.again = true;
-  opciones.select = false;
-  tabla_ = &sesion_.use(ruta, opciones);
-  adjuntar();
+                               bool exclusiva, bool reconstruir)
+    : alias_(std::move(alias)),
+      tabla_(xbase::Table::open(sesion.files(), sesion.resolve(ruta),
+                                exclusiva ? xbase::OpenMode::exclusive : xbase::OpenMode::shared,
+                                sesion.environment())) {
+  adjuntar(reconstruir);
 }
 
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta,
                                const std::vector<xbase::FieldSpec>& columnas, std::string alias)
-    : sesion_(sesion), alias_(std::move(alias)) {
-  tabla_ = &sesion_.create_table(ruta, columnas, alias_);
-  adjuntar();
+    : alias_(std::move(alias)),
+      tabla_(xbase::Table::create(sesion.files(), ruta, columnas, sesion.environment())) {
+  adjuntar(false);
 }
 
-void tabla_indexada::adjuntar() {
+void tabla_indexada::adjuntar(bool reconstruir) {
   try {
-    indice_ = xbase::TableIndex::attach(*tabla_);
+    indice_ = xbase::TableIndex::attach(
+        tabla_, reconstruir ? xbase::OnMismatch::rebuild : xbase::OnMismatch::refuse);
   } catch (...) {
-    cerrar_si_abierta(sesion_, alias_);
+    tabla_.close();
     throw;
   }
 }
 
 tabla_indexada::~tabla_indexada() {
-  cerrar_si_abierta(sesion_, alias_);
+  try {
+    if (tabla_.is_open()) tabla_.close();
+  } catch (const std::exception&) {
+    // Cleanup on the way out of an operation: nothing more can be done with the table.
+  }
 }
 
 std::vector<etiqueta> tabla_indexada::etiquetas() const {
@@ -52,7 +55,7 @@ std::vector<etiqueta> tabla_indexada::etiquetas() const {
 }
 
 void tabla_indexada::borrar_etiqueta(std::string_view nombre) {
-  indice_->delete_tag(*tabla_, nombre);
+  indice_->delete_tag(tabla_, nombre);
 }
 
 bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcept {
@@ -62,7 +65,7 @@ bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcep
     spec.key = recortar(indice.key);
     spec.filter = recortar(indice.filter);
     spec.collation = recortar(indice.collate);
-    indice_->create_tag(*tabla_, spec);
+    indice_->create_tag(tabla_, spec);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -70,11 +73,11 @@ bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcep
 }
 
 void tabla_indexada::reindexar() {
-  indice_->reindex(*tabla_);
+  indice_->reindex(tabla_);
 }
 
 void tabla_indexada::borrar_indice() {
-  indice_->delete_all_tags(*tabla_);
+  indice_->delete_all_tags(tabla_);
 }
 
 }  // namespace velmora::estructuras

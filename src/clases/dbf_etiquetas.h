@@ -1,8 +1,11 @@
 #pragma once
 // A data table opened for one operation of the structure engine, with its structural index
 // attached so that every write and structure change keeps the tags current, and the tag
-// operations the engine needs: read, drop, build by the tag rule, rebuild all. The work area
-// is closed when the object goes, however the operation ends.
+// operations the engine needs: read, drop, build by the tag rule, rebuild all. The table is
+// the operation's own: it is opened beside the run's sets of open tables (with the current
+// set's folders and environment), so that no other index can be attached to it, and it is
+// closed when the object goes, however the operation ends. The work-area name only names it
+// in the error logs.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,10 +13,10 @@
 
 #include "clases/dbf_referencia.h"
 #include "xbase/field.h"
+#include "xbase/table.h"
 
 namespace xbase {
 class Session;
-class Table;
 class TableIndex;
 }  // namespace xbase
 
@@ -30,9 +33,10 @@ bool coincide(const etiqueta& tag, const indice_referencia& fila);
 
 class tabla_indexada {
  public:
-  // Opens the table under `alias`; Error(114) or Error(12) when its index does not fit it.
-  tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
-                 bool exclusiva);
+  // Opens the table under `alias`; Error(114) or Error(12) when its index does not fit it,
+  // unless `reconstruir` asks for such an index to be built again from the rows.
+  tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias, bool exclusiva,
+                 bool reconstruir = false);
   // Creates the table (opened exclusively) under `alias`.
   tabla_indexada(xbase::Session& sesion, const std::string& ruta,
                  const std::vector<xbase::FieldSpec>& columnas, std::string alias);
@@ -40,7 +44,8 @@ class tabla_indexada {
   tabla_indexada& operator=(const tabla_indexada&) = delete;
   ~tabla_indexada();
 
-  xbase::Table& tabla() { return *tabla_; }
+  xbase::Table& tabla() { return tabla_; }
+  const std::string& alias() const { return alias_; }
 
   std::vector<etiqueta> etiquetas() const;
   // Throws when the tag cannot be dropped.
@@ -55,11 +60,10 @@ class tabla_indexada {
   void borrar_indice();
 
  private:
-  void adjuntar();
+  void adjuntar(bool reconstruir);
 
-  xbase::Session& sesion_;
   std::string alias_;
-  xbase::Table* tabla_ = nullptr;
+  xbase::Table tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
 };
 

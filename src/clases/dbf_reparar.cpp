@@ -46,7 +46,8 @@ bool dbf::reindexar_tablas(std::string_view tccarpeta) {
       const std::string ruta = std::string(tccarpeta) + archivo;
       const std::string alias = nuevo_alias();
       anotar_apertura(ruta, alias, true);
-      estructuras::tabla_indexada(s, ruta, alias, true).reindexar();
+      // A stale index is what a re-index is for: it is built again rather than refused.
+      estructuras::tabla_indexada(s, ruta, alias, true, true).reindexar();
     } catch (const std::exception&) {
       todas = false;
     }

@@ -1,7 +1,7 @@
-// The in-use probe: can every table of a folder be opened for exclusive use right now?
+// The in-use probe: can every table of a folder be opened for exclusive use right now? Only
+// the use is probed: a stale index is the re-index's business, not a sign of another user.
 #include "clases/dbf.h"
 #include "clases/dbf_comun.h"
-#include "clases/dbf_etiquetas.h"
 #include "host/host.h"
 #include "run_context.h"
 #include "xbase/session.h"
@@ -15,8 +15,9 @@ bool dbf::hay_tablas_abiertas(std::string_view tccarpeta) {
   for (const std::string& archivo : estructuras::archivos_dbf(run_.host.files(), listada)) {
     if (estructuras::es_tabla_recursos(archivo)) continue;
     try {
-      estructuras::tabla_indexada tabla(s, estructuras::carpeta_con_barra(listada) + archivo,
-                                        nuevo_alias(), true);
+      const std::string alias = nuevo_alias();
+      estructuras::cierre al_salir(s, alias);
+      abrir(estructuras::carpeta_con_barra(listada) + archivo, alias, true);
     } catch (const std::exception&) {
       return true;
     }
@@ -44,7 +45,9 @@ bool dbf::hay_tablas_abiertas_bkp(std::string_view /*tccarpeta*/) {
       continue;
     }
     try {
-      estructuras::tabla_indexada tabla(s, nombre, nuevo_alias(), true);
+      const std::string alias = nuevo_alias();
+      estructuras::cierre al_salir(s, alias);
+      abrir(nombre, alias, true);
     } catch (const std::exception&) {
       return true;
     }

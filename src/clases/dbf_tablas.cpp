@@ -239,14 +239,23 @@ void dbf::cambiar_campos(estructuras::tabla_indexada& indexada,
 
   // A rewrite rebuilds every tag; the tags that the tag phase drops or builds again anyway go
   // first, so that they are not rebuilt for nothing.
-  for (const estructuras::etiqueta& tag : indexada.etiquetas()) {
+  const std::vector<estructuras::etiqueta> actuales = indexada.etiquetas();
+  std::vector<std::string> caducas;
+  for (const estructuras::etiqueta& tag : actuales) {
     bool vigente = false;
     for (const indice_referencia& fila : indices) {
       vigente = vigente || (mismo_nombre(fila.tag, tag.nombre) && estructuras::coincide(tag, fila));
     }
-    if (vigente) continue;
-    rastro_.paso("DELETE TAG " + tag.nombre, tabla.path());
-    indexada.borrar_etiqueta(tag.nombre);
+    if (!vigente) caducas.push_back(tag.nombre);
+  }
+  if (!caducas.empty() && caducas.size() == actuales.size()) {
+    rastro_.paso("DELETE TAG ALL", tabla.path());
+    indexada.borrar_indice();
+  } else {
+    for (const std::string& tag : caducas) {
+      rastro_.paso("DELETE TAG " + tag, tabla.path());
+      indexada.borrar_etiqueta(tag);
+    }
   }
 
   if (!repetidos) {

@@ -6,4 +6,5 @@ velmora_test(structure_engine_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/structure_settings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/structure_probe_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/structure_repair_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/release_builder_test.cpp
   LIBS velmora_core)

@@ -195,6 +195,11 @@ TEST_F(StructureIndexMismatch, RecreatingTheIndexBuildsTheListedTagsAfresh) {
   EXPECT_TRUE(run_.session().aliases().empty());
 }
 
+TEST_F(StructureIndexMismatch, ReindexBuildsAStaleIndexAgain) {
+  EXPECT_TRUE(engine().reindexar_tablas(kDataFolder));
+  EXPECT_TRUE(opens_with_its_tag());
+}
+
 TEST_F(StructureIndexMismatch, ATableThatDoesNotOpenKeepsItsIndex) {
   const auto before = data_files();
   const xbase::Environment env;

@@ -1,5 +1,7 @@
 // Tables and columns: creation of a new installation's tables and upgrades of installed ones.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "clases/structure_fixture.h"
 
@@ -255,6 +257,38 @@ TEST_F(StructureUpgrade, ATableNameThatLeavesTheDataFolderIsRefused) {
                 .find("FASE 1 DE ACTUALIZAR ESTRUCTURAS - crear tablas Nombre de tabla no valido: "
                       "..\\FUERA.DBF\r\nC:\\Velmora\\data\\..\\FUERA.DBF"),
             std::string::npos);
+}
+
+TEST_F(StructureUpgrade, AnUpgradeStoppedHalfwayLosesNoTable) {
+  const ReleaseStructures release = sample_release();
+  ship(release);
+  install_old_clientes();
+  install_settings(release.settings);
+  const auto before = rows_of(data("CLIENTES.DBF"));
+
+  for (const char* point : {"structure.copy", "structure.built", "structure.swapping"}) {
+    SCOPED_TRACE(point);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("VELMORA_XBASE_FAULT", point, 1);
+      upgrade();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 86);
+    EXPECT_EQ(rows_of(data("CLIENTES.DBF")).size(), before.size());
+  }
+
+  upgrade();
+  const auto after = rows_of(data("CLIENTES.DBF"));
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t r = 0; r < after.size(); ++r) {
+    EXPECT_EQ(after[r].values.at("SALDO"), before[r].values.at("SALDO"));
+    EXPECT_EQ(after[r].values.at("NOTAS"), before[r].values.at("NOTAS"));
+  }
+  EXPECT_EQ(fields_of(data("CLIENTES.DBF")).size(), release.columns_of("CLIENTES.DBF").size());
 }
 
 }  // namespace
