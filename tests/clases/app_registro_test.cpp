@@ -27,7 +27,7 @@ const std::string kWarning =
     "Se recomienda una reparacion de base de datos preventiva, puedes hacerlo en \r\n"
     " el menu Mantenimiento -> Reparacion de Base de datos";
 
-class Log : public testsupport::JournalRun {
+class StartCloseLog : public testsupport::JournalRun {
  protected:
   // The product's machine configuration, saying that this machine is the central one.
   void supply_configuration() {
@@ -41,7 +41,7 @@ class Log : public testsupport::JournalRun {
   std::unique_ptr<velmora::config> configuration_;
 };
 
-TEST_F(Log, AStartRowIsNumberOneInAnEmptyLogAndCarriesTheWriter) {
+TEST_F(StartCloseLog, AStartRowIsNumberOneInAnEmptyLogAndCarriesTheWriter) {
   make_logs({});
   oapp().registrar_ingreso();
   EXPECT_EQ(oapp().fechahora_inicio_sesion, "01/01/2027 10:30:00");
@@ -56,7 +56,7 @@ TEST_F(Log, AStartRowIsNumberOneInAnEmptyLogAndCarriesTheWriter) {
     EXPECT_EQ(column_values(kLogs, field)[0].value.datetime(), at(1, 10, 30)) << field;
 }
 
-TEST_F(Log, ACloseRowFollowsTheHighestLiveNumberAndLeavesTheSessionStart) {
+TEST_F(StartCloseLog, ACloseRowFollowsTheHighestLiveNumberAndLeavesTheSessionStart) {
   make_logs(
       {log_row("0000000041", "CAJA1", at(1, 8), "I"), log_row("0000000007", "CAJA1", at(1, 7), "C"),
        log_row("0000000050", "CAJA1", at(1, 9), "I")},
@@ -70,13 +70,13 @@ TEST_F(Log, ACloseRowFollowsTheHighestLiveNumberAndLeavesTheSessionStart) {
   EXPECT_EQ(column_values(kLogs, "FECHAHORA").back().value.datetime(), at(1, 18, 5, 9));
 }
 
-TEST_F(Log, WritingWithoutTheLogRaises) {
+TEST_F(StartCloseLog, WritingWithoutTheLogRaises) {
   EXPECT_THROW(oapp().registrar_ingreso(), std::exception);
   EXPECT_THROW(oapp().registrar_cierre(), std::exception);
   EXPECT_THROW(oapp().hay_cierre_inesperado(), std::exception);
 }
 
-TEST_F(Log, EveryMachineWhoseLatestRowIsAStartIsReportedOnce) {
+TEST_F(StartCloseLog, EveryMachineWhoseLatestRowIsAStartIsReportedOnce) {
   make_logs(
       {
           log_row("0000000001", "CAJA2", at(1, 8), "I"),
@@ -123,20 +123,24 @@ TEST_F(Log, EveryMachineWhoseLatestRowIsAStartIsReportedOnce) {
   EXPECT_EQ(texts(kLogs, "ID").size(), 13u);
 }
 
-TEST_F(Log, AnUnexpectedCloseNeedsTheProductsConfiguration) {
+TEST_F(StartCloseLog, AnUnexpectedCloseNeedsTheProductsConfiguration) {
   make_logs({log_row("0000000001", "CAJA2", at(1, 8), "I")});
   EXPECT_THROW(oapp().hay_cierre_inesperado(), std::exception);
   EXPECT_THROW(oapp().registrar_cierre_inesperado("CAJA2"), std::exception);
   EXPECT_EQ(texts(kLogs, "ID").size(), 1u);
 }
 
-TEST_F(Log, MachinesWritingAtOnceDrawDistinctNumbers) {
+TEST_F(StartCloseLog, MachinesWritingAtOnceDrawDistinctNumbers) {
   make_logs({});
   constexpr int kRows = 40;
   testsupport::Machine a(test_host_.settings(), "CAJA1", "002");
   testsupport::Machine b(test_host_.settings(), "CAJA2", "003");
   auto write = [](velmora::app& oapp) {
-    for (int i = 0; i < kRows; ++i) i % 2 ? oapp.registrar_cierre() : oapp.registrar_ingreso();
+    try {
+      for (int i = 0; i < kRows; ++i) i % 2 ? oapp.registrar_cierre() : oapp.registrar_ingreso();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << oapp.pcname << ": " << e.what();
+    }
   };
   std::thread ta([&] { write(*a.run.oapp); });
   std::thread tb([&] { write(*b.run.oapp); });
