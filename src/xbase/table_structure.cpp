@@ -30,6 +30,7 @@ struct ColumnPlan {
   bool same_bytes = false;            // the stored bytes carry over unchanged
   bool becomes_autoinc = false;       // numbered from the highest value plus one
   bool numbered = false;              // a new autoincrementing column: rows are numbered
+  bool null = false;                  // a new column that takes nulls: rows hold null
 };
 
 bool same_layout(const Field& a, const Field& b) {
@@ -151,6 +152,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (to.autoincrement() && from.autoincrement()) target.set_counter(i, from.autoinc_next);
     } else {
       plan.numbered = to.autoincrement();
+      plan.null = to.nullable && !plan.numbered;
     }
   }
   // Memo columns that carry over unchanged keep their blocks when the memo file is copied
@@ -212,13 +214,31 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       else
         segments.push_back({f.offset, target[i].offset, width});
       if (bits || plan.becomes_autoinc) slow.push_back(i);
-    } else if (plan.source || plan.numbered) {
+    } else if (plan.source || plan.numbered || plan.null) {
       slow.push_back(i);
     }
   }
 
   const std::string blank = detail::blank_record(target);
   std::string memory_row = blank;
+  // The parts of a new row that no carried-over bytes cover start blank.
+  std::vector<Segment> blanks;
+  {
+    std::vector<bool> covered(target.record_length(), false);
+    covered[0] = true;  // the deleted flag is set row by row
+    for (const Segment& segment : segments)
+      std::fill(covered.begin() + segment.to, covered.begin() + segment.to + segment.length, true);
+    for (std::uint32_t at = 0; at < target.record_length();) {
+      if (covered[at]) {
+        ++at;
+        continue;
+      }
+      std::uint32_t end = at;
+      while (end < target.record_length() && !covered[end]) ++end;
+      blanks.push_back({at, at, end - at});
+      at = end;
+    }
+  }
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
   if (count == 0) detail::fault_point("structure.copy");
@@ -241,8 +261,9 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     }
     if (!keep_deleted && from[0] == '*') continue;
     char* row = memory ? memory_row.data() : builder->add_row();
-    std::memcpy(row, blank.data(), blank.size());
     row[0] = from[0] == '*' ? '*' : ' ';
+    for (const Segment& part : blanks)
+      std::memcpy(row + part.to, blank.data() + part.from, part.length);
     for (const Segment& segment : segments)
       std::memcpy(row + segment.to, from + segment.from, segment.length);
     for (std::size_t i : slow) {
@@ -251,6 +272,10 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (plan.numbered) {
         detail::encode(target, to, Value(numbers[i]), row, nullptr);
         numbers[i] += to.autoinc_step;
+        continue;
+      }
+      if (plan.null) {
+        detail::encode(target, to, Value::null(), row, nullptr);
         continue;
       }
       const Field& f = old[*plan.source];
