@@ -149,12 +149,29 @@ Structure Structure::from_specs(const std::vector<FieldSpec>& specs) {
   return s;
 }
 
+namespace {
+
+// Field names are ASCII letters, digits and underscores, so ASCII case folding is enough.
+bool same_name(std::string_view stored, std::string_view wanted) {
+  if (stored.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const char a = stored[i];
+    const char b = wanted[i];
+    if (a == b) continue;
+    const char lower_a = static_cast<char>(a | 0x20);
+    if (lower_a != static_cast<char>(b | 0x20) || lower_a < 'a' || lower_a > 'z') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::size_t> Structure::find(std::string_view name) const {
   // Callers pass names with trailing blanks from padded fields now and then.
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (host::winpath::iequals(fields_[i].name, name)) return i;
+    if (same_name(fields_[i].name, name)) return i;
   return std::nullopt;
 }
 

@@ -89,10 +89,6 @@ std::uint32_t FileStore::write_memo(std::uint32_t old_block, std::string_view da
   return memo_->write(old_block, data, kind);
 }
 
-std::uint32_t FileStore::pending_count() const {
-  return static_cast<std::uint32_t>(pending_.size() / header_.structure.record_length());
-}
-
 std::uint64_t FileStore::offset_of(std::uint32_t recno) const {
   return std::uint64_t{header_.header_length} +
          std::uint64_t{recno - 1} * header_.structure.record_length();
@@ -126,12 +122,18 @@ const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t r
   return window.bytes.data();
 }
 
-const char* FileStore::record(std::uint32_t recno, bool sequential) {
+const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_t& run) {
   const std::size_t length = header_.structure.record_length();
-  if (recno > file_count_) return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
-  if (main_.holds(recno)) return main_.bytes.data() + std::size_t{recno - main_.first} * length;
-  const std::size_t bytes = sequential ? window_bytes : aside_bytes;
-  return fill(main_, recno, static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / length)));
+  if (recno > file_count_) {
+    run = file_count_ + pending_rows_ - recno + 1;
+    return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
+  }
+  if (!main_.holds(recno)) {
+    const std::size_t bytes = sequential ? window_bytes : aside_bytes;
+    fill(main_, recno, static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / length)));
+  }
+  run = main_.first + main_.rows - recno;
+  return main_.bytes.data() + std::size_t{recno - main_.first} * length;
 }
 
 const char* FileStore::record_aside(std::uint32_t recno) {
@@ -160,6 +162,7 @@ std::uint32_t FileStore::append(const char* bytes) {
   modified_ = true;
   if (exclusive_) {
     pending_.insert(pending_.end(), bytes, bytes + length);
+    ++pending_rows_;
     const std::uint32_t recno = count();
     if (pending_.size() >= pending_limit) write_pending();
     return recno;
@@ -177,7 +180,8 @@ void FileStore::write_pending() {
   pending_.push_back('\x1A');
   write_at(fd_.get(), pending_.data(), pending_.size(), offset_of(file_count_ + 1));
   pending_.pop_back();
-  file_count_ += pending_count();
+  file_count_ += pending_rows_;
+  pending_rows_ = 0;
   pending_.clear();
   write_count();
 }

@@ -40,9 +40,10 @@ class FileStore final : public TableStore, private MemoSink {
   bool exclusive() const override { return exclusive_; }
   std::uint8_t table_flags() const override { return header_.table_flags; }
   void set_table_flags(std::uint8_t flags) override;
-  std::uint32_t count() const override { return file_count_ + pending_count(); }
+  std::uint32_t count() const override { return file_count_ + pending_rows_; }
   std::uint32_t refresh_count() override;
-  const char* record(std::uint32_t recno, bool sequential) override;
+  const char* record(std::uint32_t recno, bool sequential, std::uint32_t& run) override;
+  using TableStore::record;
   const char* record_aside(std::uint32_t recno) override;
   void write(std::uint32_t recno, const char* bytes) override;
   std::uint32_t append(const char* bytes) override;
@@ -76,7 +77,6 @@ class FileStore final : public TableStore, private MemoSink {
   FileStore(Fd fd, DbfHeader header, std::string table_name, bool exclusive, LockPolicy policy);
   void open_memo(const std::string& memo_native_path);
   std::uint32_t write_memo(std::uint32_t old_block, std::string_view data, MemoKind kind) override;
-  std::uint32_t pending_count() const;
   const char* fill(Window& window, std::uint32_t recno, std::uint32_t rows);
   std::uint64_t offset_of(std::uint32_t recno) const;
   void write_pending();
@@ -92,6 +92,7 @@ class FileStore final : public TableStore, private MemoSink {
   Window main_;
   Window aside_;
   std::vector<char> pending_;  // appended rows not yet written (exclusive use)
+  std::uint32_t pending_rows_ = 0;
   bool header_dirty_ = false;
   bool modified_ = false;
   std::set<std::uint32_t> locked_;

@@ -18,7 +18,11 @@ class MemoryStore final : public TableStore, private MemoSource, private MemoSin
   void set_table_flags(std::uint8_t flags) override { flags_ = flags; }
   std::uint32_t count() const override { return count_; }
   std::uint32_t refresh_count() override { return count_; }
-  const char* record(std::uint32_t recno, bool) override { return at(recno); }
+  const char* record(std::uint32_t recno, bool, std::uint32_t& run) override {
+    run = count_ - recno + 1;
+    return at(recno);
+  }
+  using TableStore::record;
   const char* record_aside(std::uint32_t recno) override { return at(recno); }
   void write(std::uint32_t recno, const char* bytes) override;
   std::uint32_t append(const char* bytes) override;

@@ -46,7 +46,15 @@ class WriteLock {
 
 }  // namespace
 
-Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) { bind_store(); }
+
+void Table::bind_store() {
+  State& s = *state_;
+  s.structure = &s.store->structure();
+  s.memos = s.store->memos();
+  s.record_length = s.structure->record_length();
+  s.run_rows = 0;
+}
 Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(Table&& other) noexcept {
   if (this != &other) {
@@ -144,12 +152,26 @@ bool Table::visible(const RecordView& row) const {
   return true;
 }
 
+const char* Table::fetch(std::uint32_t recno, bool sequential) {
+  State& s = *state_;
+  if (recno - s.run_first < s.run_rows)
+    return s.run + std::size_t{recno - s.run_first} * s.record_length;
+  std::uint32_t rows = 0;
+  const char* bytes = s.store->record(recno, sequential, rows);
+  s.run = bytes;
+  s.run_first = recno;
+  s.run_rows = rows;
+  return bytes;
+}
+
+void Table::forget_run() { state_->run_rows = 0; }
+
 // The walk's next or previous record number, 0 past either end.
 std::uint32_t Table::step_from(std::uint32_t recno, bool forward) {
   State& s = *state_;
   if (s.order) return forward ? s.order->next(recno) : s.order->previous(recno);
   if (forward) {
-    if (recno < s.store->count()) return recno + 1;
+    if (recno + 1 - s.run_first < s.run_rows || recno < s.store->count()) return recno + 1;
     return recno < s.store->refresh_count() ? recno + 1 : 0;
   }
   return recno > 1 ? recno - 1 : 0;
@@ -161,7 +183,7 @@ bool Table::position_on(std::uint32_t recno, bool forward) {
   const std::uint32_t length = structure.record_length();
   const bool plain = !s.env->deleted_hidden && !s.filter;
   while (recno != 0) {
-    const char* bytes = s.store->record(recno, s.order == nullptr);
+    const char* bytes = fetch(recno, s.order == nullptr);
     if (plain ||
         visible(RecordView(structure, std::string_view(bytes, length), recno, s.store->memos()))) {
       s.recno = recno;
@@ -184,6 +206,7 @@ void Table::at_end() {
 void Table::go_top() {
   State& s = *state_;
   s.store->forget_reads();
+  forget_run();
   const std::uint32_t count = s.store->refresh_count();
   const std::uint32_t first = s.order ? s.order->first() : (count > 0 ? 1 : 0);
   if (!position_on(first, true)) {
@@ -195,6 +218,7 @@ void Table::go_top() {
 void Table::go_bottom() {
   State& s = *state_;
   s.store->forget_reads();
+  forget_run();
   const std::uint32_t count = s.store->refresh_count();
   const std::uint32_t last = s.order ? s.order->last() : count;
   if (!position_on(last, false)) {
@@ -208,14 +232,26 @@ void Table::go_to(std::uint32_t recno) {
   if (recno == 0 || (recno > s.store->count() && recno > s.store->refresh_count()))
     throw Error(condition::record_out_of_range, "Record is out of range.");
   s.recno = recno;
-  s.current = s.store->record(recno, false);
+  s.current = fetch(recno, false);
   s.eof = s.bof = false;
 }
 
 void Table::skip(int rows) {
   State& s = *state_;
+  // The common step of a walk: the next record is already in memory.
+  if (rows == 1 && !s.eof && !s.order && !s.filter) {
+    const bool hide_deleted = s.env->deleted_hidden;
+    for (std::uint32_t next = s.recno + 1; next - s.run_first < s.run_rows; ++next) {
+      const char* bytes = s.run + std::size_t{next - s.run_first} * s.record_length;
+      if (hide_deleted && bytes[0] == '*') continue;
+      s.recno = next;
+      s.current = bytes;
+      s.bof = false;
+      return;
+    }
+  }
   if (rows == 0) {
-    if (!s.eof) s.current = s.store->record(s.recno, false);
+    if (!s.eof) s.current = fetch(s.recno, false);
     return;
   }
   for (; rows > 0; --rows) {
@@ -235,7 +271,7 @@ void Table::skip(int rows) {
     const std::uint32_t here = s.recno;
     if (!position_on(step_from(here, false), false)) {
       position_on(here, true);  // stays on the first row, as the platform does
-      s.current = s.store->record(here, false);
+      s.current = fetch(here, false);
       s.recno = here;
       s.eof = false;
       s.bof = true;
@@ -258,10 +294,8 @@ void Table::set_filter(RowFilter filter) {
 
 RecordView Table::view() const {
   const State& s = *state_;
-  const Structure& structure = s.store->structure();
-  if (s.current == nullptr) return RecordView(structure, {}, s.recno, s.store->memos());
-  return RecordView(structure, std::string_view(s.current, structure.record_length()), s.recno,
-                    s.store->memos());
+  if (s.current == nullptr) return RecordView(*s.structure, {}, s.recno, s.memos);
+  return RecordView(*s.structure, std::string_view(s.current, s.record_length), s.recno, s.memos);
 }
 
 Value Table::get(std::size_t field) const {
@@ -303,8 +337,11 @@ void Table::notify(bool before, const RowUpdate& update) {
 std::string Table::fresh_copy(bool locked_now) {
   State& s = *state_;
   // A record just locked may have been changed by another process since it was read.
-  if (locked_now) s.store->forget_reads();
-  s.current = s.store->record(s.recno, false);
+  if (locked_now) {
+    s.store->forget_reads();
+    forget_run();
+  }
+  s.current = fetch(s.recno, false);
   return std::string(s.current, s.store->structure().record_length());
 }
 
@@ -315,7 +352,7 @@ void Table::write_row(RowChange change, const std::string& before, const std::st
                          RecordView(structure, after, s.recno, s.store->memos())};
   notify(true, update);
   s.store->write(s.recno, after.data());
-  s.current = s.store->record(s.recno, false);
+  s.current = fetch(s.recno, false);
   notify(false, update);
 }
 
@@ -389,10 +426,11 @@ void Table::append(const std::vector<Assignment>& values) {
   const RowUpdate update{RowChange::append, recno, RecordView(structure, {}, recno, store.memos()),
                          RecordView(structure, row, recno, store.memos())};
   notify(true, update);
+  forget_run();
   store.append(row.data());
   for (const auto& [field, next] : counters) store.store_counter(field, next);
   s.recno = recno;
-  s.current = store.record(recno, false);
+  s.current = fetch(recno, false);
   s.eof = s.bof = false;
   notify(false, update);
 }
@@ -428,7 +466,8 @@ bool Table::lock_record(std::uint32_t recno) {
   if (!s.env->multilocks && !record_locked(recno)) unlock_all();
   if (!s.store->lock_record(recno, s.env->lock_retries, s.env->lock_retry_ms)) return false;
   s.store->forget_reads();
-  if (!s.eof) s.current = s.store->record(s.recno, false);
+  forget_run();
+  if (!s.eof) s.current = fetch(s.recno, false);
   s.locked.insert(recno);
   return true;
 }
@@ -437,7 +476,8 @@ bool Table::lock_file() {
   State& s = *state_;
   if (!s.store->lock_file(s.env->lock_retries, s.env->lock_retry_ms)) return false;
   s.store->forget_reads();
-  if (!s.eof) s.current = s.store->record(s.recno, false);
+  forget_run();
+  if (!s.eof) s.current = fetch(s.recno, false);
   s.file_locked = true;
   return true;
 }

@@ -144,6 +144,9 @@ class Table {
  private:
   struct State;
   explicit Table(std::unique_ptr<State> state);
+  void bind_store();
+  const char* fetch(std::uint32_t recno, bool sequential);
+  void forget_run();
   std::uint32_t step_from(std::uint32_t recno, bool forward);
   bool position_on(std::uint32_t recno, bool forward);
   void at_end();

@@ -19,10 +19,19 @@ struct Table::State {
   const host::FileSystem* files = nullptr;
   const Environment* env = nullptr;
   std::unique_ptr<detail::TableStore> store;
+  // Taken from the store once, as walks need them for every row.
+  const Structure* structure = nullptr;
+  const MemoSource* memos = nullptr;
+  std::uint32_t record_length = 0;
   bool cursor = false;
 
   std::uint32_t recno = 0;  // count + 1 at end of file
   const char* current = nullptr;
+  // Records the store holds one after the other in memory, so a walk finds the next one
+  // without asking the store.
+  const char* run = nullptr;
+  std::uint32_t run_first = 0;
+  std::uint32_t run_rows = 0;
   bool bof = false;
   bool eof = true;
   bool found = false;

@@ -25,8 +25,13 @@ class TableStore {
   virtual std::uint32_t refresh_count() = 0;
 
   // The bytes of a record, valid until the next call that reads or writes. `sequential` says
-  // a walk goes on from here (read ahead).
-  virtual const char* record(std::uint32_t recno, bool sequential) = 0;
+  // a walk goes on from here (read ahead). `run` receives how many records from `recno` on lie
+  // one after the other at the returned address.
+  virtual const char* record(std::uint32_t recno, bool sequential, std::uint32_t& run) = 0;
+  const char* record(std::uint32_t recno, bool sequential) {
+    std::uint32_t run;
+    return record(recno, sequential, run);
+  }
   // The same through a second buffer, so reading aside keeps the current record's bytes.
   virtual const char* record_aside(std::uint32_t recno) = 0;
   virtual void write(std::uint32_t recno, const char* bytes) = 0;

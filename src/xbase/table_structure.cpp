@@ -258,6 +258,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   }
   s.locked.clear();
   s.file_locked = false;
+  bind_store();
   go_top();
   for (const auto& observer : s.observers) observer->rebuilt(*this);
 }

@@ -165,6 +165,7 @@ CommandTable standard_commands() {
   add_netsh_command(table);
   add_sc_command(table);
   add_xcopy_command(table);
+  add_mysql_commands(table);
   return table;
 }
 

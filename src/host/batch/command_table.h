@@ -92,5 +92,6 @@ void add_icacls_command(CommandTable& table);
 void add_netsh_command(CommandTable& table);
 void add_sc_command(CommandTable& table);
 void add_xcopy_command(CommandTable& table);
+void add_mysql_commands(CommandTable& table);  // mysql_commands.cpp
 
 }  // namespace host::batch
