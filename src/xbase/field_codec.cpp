@@ -232,12 +232,22 @@ void put_number(const Field& f, const Decimal& d, char* p) {
   // Fewer decimals are stored when the whole part needs the room, as the platform does.
   for (int places = f.decimals; places >= 0; --places) {
     if (places > 0 && places + 2 > f.width) continue;
-    if (auto text = d.format(f.width, places)) {
-      std::memcpy(p, text->data(), static_cast<std::size_t>(f.width));
-      return;
-    }
+    if (d.write_fixed(p, f.width, places)) return;
   }
   overflow();
+}
+
+// Texts that need no conversion go straight into the record.
+void put_text_value(const Field& f, const Value& value, char* p) {
+  if (value.kind() == ValueKind::text && (f.binary || ascii(value.text()))) {
+    put_text(f, value.text(), p);
+    return;
+  }
+  put_text(f, value_bytes(value, f.binary), p);
+}
+
+void put_digits(char* p, int value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -257,7 +267,7 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
   if (f.null_bit >= 0) set_bit(s, f.null_bit, record, false);
   switch (f.type) {
     case FieldType::character:
-      put_text(f, value_bytes(value, f.binary), p);
+      put_text_value(f, value, p);
       return;
     case FieldType::varchar:
     case FieldType::varbinary: {
@@ -300,8 +310,14 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
         d = value.datetime().date;
       else
         mismatch();
-      std::string text = d.dtos();
-      std::memcpy(p, text.data(), 8);
+      if (!d.empty() && !d.valid()) mismatch();
+      if (d.empty()) {
+        std::memset(p, ' ', 8);
+      } else {
+        put_digits(p, d.year, 4);
+        put_digits(p + 4, d.month, 2);
+        put_digits(p + 6, d.day, 2);
+      }
       return;
     }
     case FieldType::datetime: {

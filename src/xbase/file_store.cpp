@@ -144,6 +144,18 @@ const char* FileStore::record_aside(std::uint32_t recno) {
               static_cast<std::uint32_t>(std::max<std::size_t>(1, window_bytes / length)));
 }
 
+std::uint32_t FileStore::read_rows(std::uint32_t first, std::uint32_t rows,
+                                   std::vector<char>& out) {
+  write_pending();
+  if (first > file_count_) return 0;
+  rows = std::min(rows, file_count_ - first + 1);
+  const std::size_t length = header_.structure.record_length();
+  out.resize(std::size_t{rows} * length);
+  if (read_at(fd_.get(), out.data(), out.size(), offset_of(first)) != out.size())
+    throw_damaged(name_);
+  return rows;
+}
+
 void FileStore::write(std::uint32_t recno, const char* bytes) {
   const std::size_t length = header_.structure.record_length();
   modified_ = true;

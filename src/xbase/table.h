@@ -78,6 +78,10 @@ class Table {
   // first gives bof() on the first visible row.
   void skip(int rows = 1);
 
+  // Walks the visible rows from the top in the active order, each made current in turn, until
+  // `visit` returns false or the end; the fastest way to read a whole table.
+  void scan(const std::function<bool(const RecordView&)>& visit);
+
   // Walk order: an index tag supplied by the index layer, or null for record order.
   void set_order(std::shared_ptr<RecordOrder> order);
   const std::shared_ptr<RecordOrder>& order() const;

@@ -35,6 +35,8 @@ class TableBuilder {
   // Starts the new memo file as a byte copy of an old one, so block numbers stay valid.
   void copy_memo_file(int old_memo_fd);
   void add_row(const char* bytes);
+  // Room for one more row at the end of the rows written so far, to be filled in place.
+  char* add_row();
   std::uint32_t rows() const { return rows_; }
   // Completes the new files, swaps them in and returns the new table file's descriptor,
   // holding the exclusive use lock.
