@@ -190,11 +190,7 @@ bool ftp::subir_archivo(std::string_view tcarchivo, std::string_view tccarpeta,
   }
   try {
     ftp_transfer library = ftp_transfer::cargar(run_);
-    // The account travels inside this URL only; it is never shown or logged.
-    std::string url = "FTP://" + ftp_servidor_usuario + ":" + ftp_servidor_password + "@" +
-                      ftp_servidor_direccion + ":" +
-                      std::to_string(run_.settings.download_server.port) + "/" +
-                      std::string(tccarpeta) + "/" + wp::lower(wp::file_name(tcarchivo));
+    std::string url = url_subida(tcarchivo, tccarpeta);
     for (int attempt = 0; attempt < 3; ++attempt)
       if (library.FTPPut(tcarchivo, url, callback)) return true;
     run_.dialogs.message_box("Ocurrio un error y no se pudo subir el archivo " +
@@ -204,6 +200,12 @@ bool ftp::subir_archivo(std::string_view tcarchivo, std::string_view tccarpeta,
     run_.dialogs.message_box(e.what());
     return false;
   }
+}
+
+std::string ftp::url_subida(std::string_view tcarchivo, std::string_view tccarpeta) const {
+  return "FTP://" + ftp_servidor_usuario + ":" + ftp_servidor_password + "@" +
+         ftp_servidor_direccion + ":" + std::to_string(run_.settings.download_server.port) + "/" +
+         std::string(tccarpeta) + "/" + wp::lower(wp::file_name(tcarchivo));
 }
 
 bool ftp::verificar_ultimo_upload() {

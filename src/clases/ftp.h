@@ -58,6 +58,10 @@ class ftp {
   void fijardirectorio(std::string_view tccarpeta);
   bool subir_archivo(std::string_view tcarchivo, std::string_view tccarpeta,
                      const ftp_callback& callback = {});
+  // The address `subir_archivo` hands to the transfer library: the settings account, the
+  // download server's port (21 unless the tool's settings say otherwise), the folder as given
+  // and the file's name in lower case. It carries the password: never show or log it.
+  std::string url_subida(std::string_view tcarchivo, std::string_view tccarpeta) const;
   bool verificar_ultimo_upload();
   void findfirstfile() {}
   void cargarfunciones() {}

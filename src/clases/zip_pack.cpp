@@ -155,6 +155,8 @@ int pack(const host::FileSystem& files, const std::string& archive_path,
   }
   Packer packer(files, archive.get(), options);
   for (const auto& entry : options.include) packer.include(entry);
+  // Nothing matched: an archive already at that path stays as it was.
+  if (zip_get_num_entries(archive.get(), 0) == 0) return 0;
   if (!options.comment.empty() &&
       zip_set_archive_comment(archive.get(), options.comment.c_str(),
                               static_cast<zip_uint16_t>(options.comment.size())) < 0)

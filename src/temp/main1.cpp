@@ -7,6 +7,7 @@
 
 #include "host/error.h"
 #include "host/host.h"
+#include "host/odbc/driver_registry.h"
 #include "host/settings.h"
 #include "run_context.h"
 #include "temp/main1_start.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::Host host(*settings);
+  // unixODBC reads its driver registration once per process: point it at the host's first.
+  host::odbc::DriverRegistry::of(host.state()).make_current();
   ui::QtDialogs dialogs(
       [&host](const std::string& windows) { return host.files().native(windows); },
       [&host](const std::string& native) {

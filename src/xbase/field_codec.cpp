@@ -97,25 +97,33 @@ std::string cp1252_from_utf8(std::string_view text) {
   return host::cp1252::from_utf8(text);
 }
 
+namespace {
+
+// A field's bytes when nothing is in it: blanks, or zeros for the binary forms.
+void blank_field(const Field& f, char* p) {
+  const auto width = static_cast<std::size_t>(f.width);
+  switch (f.type) {
+    case FieldType::integer:
+    case FieldType::currency:
+    case FieldType::datetime:
+    case FieldType::double_:
+      std::memset(p, 0, width);
+      return;
+    case FieldType::memo:
+    case FieldType::general:
+    case FieldType::blob:
+      std::memset(p, f.width == 4 ? 0 : ' ', width);
+      return;
+    default:
+      std::memset(p, ' ', width);
+  }
+}
+
+}  // namespace
+
 std::string blank_record(const Structure& structure) {
   std::string record(structure.record_length(), ' ');
-  for (const Field& f : structure.fields()) {
-    switch (f.type) {
-      case FieldType::integer:
-      case FieldType::currency:
-      case FieldType::datetime:
-      case FieldType::double_:
-        std::memset(record.data() + f.offset, 0, static_cast<std::size_t>(f.width));
-        break;
-      case FieldType::memo:
-      case FieldType::general:
-      case FieldType::blob:
-        if (f.width == 4) std::memset(record.data() + f.offset, 0, 4);
-        break;
-      default:
-        break;
-    }
-  }
+  for (const Field& f : structure.fields()) blank_field(f, record.data() + f.offset);
   if (const auto& nf = structure.null_flags())
     std::memset(record.data() + nf->offset, 0, static_cast<std::size_t>(nf->width));
   return record;
@@ -258,8 +266,7 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
   if (value.is_null()) {
     if (!f.nullable)
       throw Error(condition::not_null, "Field " + f.name + " does not accept null values.");
-    std::string blank = blank_record(s);
-    std::memcpy(p, blank.data() + f.offset, width);
+    blank_field(f, p);
     if (f.varlength_bit >= 0) set_bit(s, f.varlength_bit, record, false);
     set_bit(s, f.null_bit, record, true);
     return;
@@ -284,6 +291,10 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
       put_number(f, value.as_decimal(), p);
       return;
     case FieldType::integer:
+      if (value.kind() == ValueKind::integer) {
+        write_u32(p, static_cast<std::uint32_t>(value.integer()));
+        return;
+      }
       write_u32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole_or_overflow(
                        value.as_decimal(), std::numeric_limits<std::int32_t>::min(),
                        std::numeric_limits<std::int32_t>::max()))));

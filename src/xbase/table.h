@@ -111,6 +111,9 @@ class Table {
   void append_blank();
   // Appends a row with the given values (INSERT).
   void append(const std::vector<Assignment>& values);
+  // Appends a row taking every column that the source row has too (by name, converted to this
+  // table's types); autoincrementing columns number themselves.
+  void append_from(const RecordView& source);
   void mark_deleted();
   void recall();
   // Removes the rows marked deleted and compacts the memo file; needs exclusive use.
@@ -158,6 +161,7 @@ class Table {
   std::string fresh_copy(bool locked_now);
   void write_row(RowChange change, const std::string& before, const std::string& after);
   void check_writable(std::size_t field) const;
+  std::vector<std::size_t> field_indexes(const std::vector<Assignment>& values) const;
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
                const StructureChange* change);

@@ -7,6 +7,9 @@
 //   3. the memo file, then the table file, are renamed over the old ones; the marker goes.
 // A table whose marker is still there is completed on its next open; new files without a
 // marker are a change that never finished and are removed.
+// Test builds can stop the process at "structure.copy" (half the rows copied),
+// "structure.built" (new files complete), "structure.marked" and "structure.swapping" (memo
+// file swapped, table file not yet); see fault.h.
 #include <cstdint>
 #include <string>
 

@@ -30,6 +30,7 @@ struct ColumnPlan {
   bool same_bytes = false;            // the stored bytes carry over unchanged
   bool becomes_autoinc = false;       // numbered from the highest value plus one
   bool numbered = false;              // a new autoincrementing column: rows are numbered
+  bool null = false;                  // a new column that takes nulls: rows hold null
 };
 
 bool same_layout(const Field& a, const Field& b) {
@@ -151,6 +152,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (to.autoincrement() && from.autoincrement()) target.set_counter(i, from.autoinc_next);
     } else {
       plan.numbered = to.autoincrement();
+      plan.null = to.nullable && !plan.numbered;
     }
   }
   // Memo columns that carry over unchanged keep their blocks when the memo file is copied
@@ -212,7 +214,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       else
         segments.push_back({f.offset, target[i].offset, width});
       if (bits || plan.becomes_autoinc) slow.push_back(i);
-    } else if (plan.source || plan.numbered) {
+    } else if (plan.source || plan.numbered || plan.null) {
       slow.push_back(i);
     }
   }
@@ -251,6 +253,10 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (plan.numbered) {
         detail::encode(target, to, Value(numbers[i]), row, nullptr);
         numbers[i] += to.autoinc_step;
+        continue;
+      }
+      if (plan.null) {
+        detail::encode(target, to, Value::null(), row, nullptr);
         continue;
       }
       const Field& f = old[*plan.source];

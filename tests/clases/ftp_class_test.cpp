@@ -160,6 +160,16 @@ TEST_F(FtpClassTest, SubirArchivoSendsTheNameInLowerCaseWithTheSettingsAccount) 
   EXPECT_TRUE(r().boxes().empty());
 }
 
+TEST(FtpUploadUrl, TheFolderGoesInAsGivenAndTheNameInLowerCase) {
+  transfers::ClassRun r;  // the tool's default port, 21
+  velmora::ftp f(r.run);
+  const auto& tool = r.host.settings().download_server;
+  std::string account = "FTP://" + tool.user + ":" + tool.password.reveal() + "@" + tool.host;
+  EXPECT_EQ(f.url_subida("C:\\tmp\\Backup_X.CAB", "backups"), account + ":21/backups/backup_x.cab");
+  EXPECT_EQ(f.url_subida("C:\\tmp\\Backup_X.CAB", "/ftp/upload/backups/"),
+            account + ":21//ftp/upload/backups//backup_x.cab");
+}
+
 TEST_F(FtpClassTest, SubirArchivoTriesThreeTimesThenSaysSo) {
   r().put("C:\\tmp\\Backup_X.CAB", "respaldo");
   server().refuse_uploads_of({"backup_x.cab"});

@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "clases/errores.h"
+#include "clases/text.h"
 #include "clases/wizard_form.h"
 #include "fixtures/soap_harness.h"
 #include "host/cryptor/cryptor.h"
+#include "run_fixture.h"
 #include "transfers_support.h"
 
 namespace {
@@ -260,6 +263,45 @@ TEST_F(WebservicesTest, NonJsonRepliesAndTheListRemoval) {
   EXPECT_EQ(server().calls("quitar_lista_servidor").at(0).args,
             (std::vector<std::string>{"LISTA 3", "tienda01", "p@ss:w0rd"}));
   EXPECT_TRUE(ws->hay_internet());
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::text_column;
+
+// The probe journals its failure through the error-journal object its creator supplies.
+class HayInternetJournal : public testsupport::RunFixture {};
+
+TEST_F(HayInternetJournal, AFailedProbeIsJournaled) {
+  create_globals();
+  register_cryptor();
+  host().com().register_class("MSSOAP.SoapClient30", "C:\\Windows\\System32\\mssoap30.dll");
+  make_table(
+      "C:\\Velmora\\ERRORES.DBF",
+      {testsupport::column("fecha", xbase::FieldType::datetime),
+       testsupport::column("nrolinea", xbase::FieldType::numeric, 6),
+       testsupport::column("nroerror", xbase::FieldType::numeric, 6), text_column("metodo", 60),
+       text_column("mensaje", 200), text_column("lineacod", 200), text_column("coments", 200),
+       text_column("lineconten", 200), text_column("programa", 60), text_column("parametro", 60)},
+      {});
+  run_.oconfig.emplace().agregar_propiedad("webservices_dominio",
+                                           xbase::Value("http://127.0.0.1:1/ws"));
+  velmora::webservices ws(run_);
+  EXPECT_FALSE(ws.hay_internet());  // no journal supplied: nothing written
+  EXPECT_TRUE(column_values("C:\\Velmora\\ERRORES.DBF", "programa").empty());
+
+  velmora::errores journal(run_);
+  ws.oerror = &journal;
+  EXPECT_FALSE(ws.hay_internet());
+  auto programs = column_values("C:\\Velmora\\ERRORES.DBF", "programa");
+  ASSERT_EQ(programs.size(), 1u);
+  EXPECT_EQ(velmora::text::trim(programs[0].value.text()), "hay_internet");
+  EXPECT_EQ(
+      velmora::text::trim(column_values("C:\\Velmora\\ERRORES.DBF", "parametro")[0].value.text()),
+      "http://127.0.0.1:1/ws/");
+  EXPECT_TRUE(message_texts().empty());
 }
 
 }  // namespace

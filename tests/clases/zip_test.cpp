@@ -243,6 +243,16 @@ TEST_F(ZipTest, EntriesThatClimbOutOfTheDestinationAreNeverWritten) {
   EXPECT_FALSE(std::filesystem::exists("/absoluto.txt"));
 }
 
+TEST_F(ZipTest, PackingNothingLeavesAnEarlierArchiveAlone) {
+  packed("C:\\tmp\\a.zip");
+  std::string before = r.read("C:\\tmp\\a.zip");
+  velmora::zip z(r.run);
+  z.archivozip = "C:\\tmp\\a.zip";
+  z.agregar("C:\\datos\\*.xyz");
+  EXPECT_EQ(z.comprimir(), 0);
+  EXPECT_EQ(r.read("C:\\tmp\\a.zip"), before);
+}
+
 TEST_F(ZipTest, QuitarHasNoEffect) {
   velmora::zip z(r.run);
   z.agregar("C:\\X");

@@ -1,6 +1,8 @@
 #include "net/ftp_transfer.h"
 
+#include <chrono>
 #include "ftp_test_support.h"
+
 #include "net/error.h"
 
 namespace {
@@ -56,6 +58,22 @@ TEST_F(FtpTest, ATransferCutHalfwayLeavesNoPartialFile) {
                net::Error);
   EXPECT_EQ(read_native(local("grande.bin")), "previous");
   EXPECT_EQ(local_names(), std::vector<std::string>{"grande.bin"});
+}
+
+TEST_F(FtpTest, AStalledTransferEndsAtTheTimeLimitWithNoPartialFile) {
+  server().put("/ftp/upload/lento.bin", random_bytes(2 * 1024 * 1024));
+  server().stall_downloads_of({"lento.bin"});
+  net::FtpOptions options;
+  options.stall_timeout = std::chrono::seconds(1);
+  auto started = std::chrono::steady_clock::now();
+  try {
+    net::ftp_download(account(), "/ftp/upload/lento.bin", local("lento.bin"), {}, options);
+    FAIL() << "a stalled transfer succeeded";
+  } catch (const net::Error& e) {
+    EXPECT_EQ(e.code(), net::kTimeout) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(local_names().empty());
 }
 
 TEST_F(FtpTest, UploadSendsTheWholeFileAndReportsProgress) {

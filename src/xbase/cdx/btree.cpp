@@ -199,11 +199,12 @@ Position BTree::next(Position at) {
   const Node* n = &node(at.page);
   if (at.index + 1 < n->size()) return {at.page, at.index + 1};
   const std::uint32_t limit = pages_->end() / page_size;
-  for (std::uint32_t hops = 0; n->right != no_page; ++hops) {
+  for (std::uint32_t hops = 0, from = at.page; n->right != no_page; ++hops) {
     if (hops > limit) throw_corrupt("leaf chain loops");
     const std::uint32_t page = n->right;
     n = &node(page);
-    if (!n->leaf) throw_corrupt("leaf chain reaches an interior node");
+    if (!n->leaf || n->left != from) throw_corrupt("leaf chain broken");
+    from = page;
     if (!n->empty()) return {page, 0};
   }
   return {};
@@ -213,11 +214,12 @@ Position BTree::previous(Position at) {
   const Node* n = &node(at.page);
   if (at.index > 0) return {at.page, at.index - 1};
   const std::uint32_t limit = pages_->end() / page_size;
-  for (std::uint32_t hops = 0; n->left != no_page; ++hops) {
+  for (std::uint32_t hops = 0, from = at.page; n->left != no_page; ++hops) {
     if (hops > limit) throw_corrupt("leaf chain loops");
     const std::uint32_t page = n->left;
     n = &node(page);
-    if (!n->leaf) throw_corrupt("leaf chain reaches an interior node");
+    if (!n->leaf || n->right != from) throw_corrupt("leaf chain broken");
+    from = page;
     if (!n->empty()) return {page, static_cast<std::uint32_t>(n->size() - 1)};
   }
   return {};
@@ -411,8 +413,12 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
   std::unordered_set<std::uint32_t> seen;
   std::size_t leaf_depth = 0;
   bool leaf_seen = false;
+  struct Link {
+    std::uint32_t page, left, right;
+  };
+  std::vector<Link> leaves;  // in key order, for checking the leaf chain
   const std::size_t length = shape_.length;
-  // Returns the subtree's greatest pair index in `out`, checking what the parent says of it.
+  // Appends the subtree's pairs to `out`; the caller checks that its key names the last one.
   auto walk = [&](auto& self, std::uint32_t page, std::size_t depth) -> void {
     if (depth > max_depth || !seen.insert(page).second) throw_corrupt("index tree loops");
     const Node& n = node(page);
@@ -422,6 +428,7 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
       leaf_seen = true;
       leaf_depth = depth;
       if (n.empty() && depth > 0) throw_corrupt("empty leaf below the root");
+      leaves.push_back({page, n.left, n.right});
       for (std::size_t i = 0; i < n.size(); ++i) {
         if (!out.empty()) {
           const int order = n.key(i, length).compare(out.back().first);
@@ -432,7 +439,7 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
       }
       return;
     }
-    // Copy what we need: walking children may load pages and move nothing, but keep it plain.
+    // Loading the children may touch other cached nodes: keep this node's fields apart.
     const std::vector<std::uint32_t> children = n.children;
     const std::string keys = n.keys;
     const std::vector<std::uint32_t> recnos = n.recnos;
@@ -445,6 +452,13 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
     }
   };
   walk(walk, root_, 0);
+  // Walks go from leaf to leaf: the chain must link the leaves in the order of their keys.
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    const std::uint32_t left = i == 0 ? no_page : leaves[i - 1].page;
+    const std::uint32_t right = i + 1 == leaves.size() ? no_page : leaves[i + 1].page;
+    if (leaves[i].left != left || leaves[i].right != right)
+      throw_corrupt("leaf chain out of order");
+  }
   return out;
 }
 

@@ -180,11 +180,14 @@ void CompoundFile::load(bool check_roots) {
                                        checked_page(get_le32(head, header::root), end, page_size));
 
   std::unordered_set<std::uint32_t> headers;
+  std::unordered_set<std::string> names;
   for (const auto& [key, offset] : directory_->entries()) {
     checked_page(offset, end, header_size);
     if (!headers.insert(offset).second) throw_corrupt("two tags share a header");
     std::string name = key.substr(0, key.find_last_not_of(' ') + 1);
-    if (!normalize_tag_name(name)) throw_corrupt("tag with an impossible name");
+    if (!normalize_tag_name(name) || *normalize_tag_name(name) != name ||
+        !names.insert(name).second)
+      throw_corrupt("tag with an impossible or repeated name");
     const std::string bytes = pages_->read(offset, header_size);
     TagInfo info = decode_tag_header(bytes, std::move(name));
     const std::uint32_t root = checked_page(get_le32(bytes, header::root), end, page_size);
@@ -224,7 +227,6 @@ const TagInfo* CompoundFile::find(std::string_view name) const {
 BTree& CompoundFile::tree(std::string_view name) {
   Tag* t = tag(name);
   if (!t) throw std::invalid_argument("no such tag");
-  changed_ = true;
   return t->tree;
 }
 
@@ -280,7 +282,7 @@ void CompoundFile::write_directory_header() {
 }
 
 void CompoundFile::flush() {
-  if (!changed_) return;
+  if (!changed_ && !pages_->dirty()) return;
   pages_->flush();
   for (Tag& t : tags_) {
     if (t.tree.root() == t.written_root) continue;

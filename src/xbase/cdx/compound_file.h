@@ -50,6 +50,7 @@ class CompoundFile {
   std::vector<TagInfo> tags() const;
   const TagInfo* find(std::string_view name) const;
   // The tag's tree, for reading and for changes (flush() writes them).
+  // std::invalid_argument for a tag the file lacks.
   BTree& tree(std::string_view name);
 
   // Adds a tag built from keys in (key, record) order, replacing a tag of that name.

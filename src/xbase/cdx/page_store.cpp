@@ -84,3 +84,33 @@ void FileStore::sync() {
 }
 
 }  // namespace xbase::cdx
+
+namespace xbase::cdx {
+
+namespace {
+// One byte far past any index page: locking it never blocks reads of the file's bytes.
+constexpr off_t lock_byte = off_t{1} << 40;
+
+struct flock lock_region(short type) {
+  struct flock region {};
+  region.l_type = type;
+  region.l_whence = SEEK_SET;
+  region.l_start = lock_byte;
+  region.l_len = 1;
+  return region;
+}
+}  // namespace
+
+void FileStore::lock(bool write) {
+  struct flock region = lock_region(write ? F_WRLCK : F_RDLCK);
+  while (::fcntl(fd_, F_OFD_SETLKW, &region) != 0) {
+    if (errno != EINTR) fail(path_, "cannot lock");
+  }
+}
+
+void FileStore::unlock() {
+  struct flock region = lock_region(F_UNLCK);
+  ::fcntl(fd_, F_OFD_SETLK, &region);
+}
+
+}  // namespace xbase::cdx

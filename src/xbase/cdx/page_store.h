@@ -16,6 +16,9 @@ class PageStore {
   virtual void write(std::uint64_t offset, std::string_view bytes) = 0;
   virtual void truncate(std::uint64_t size) = 0;
   virtual void sync() {}
+  // Serializes changes between processes that share the file; waits for the lock.
+  virtual void lock(bool write) { (void)write; }
+  virtual void unlock() {}
 };
 
 class MemoryStore final : public PageStore {
@@ -46,6 +49,8 @@ class FileStore final : public PageStore {
   void write(std::uint64_t offset, std::string_view bytes) override;
   void truncate(std::uint64_t size) override;
   void sync() override;
+  void lock(bool write) override;
+  void unlock() override;
 
  private:
   FileStore(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

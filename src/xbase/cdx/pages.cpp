@@ -30,6 +30,7 @@ const Node& Pages::node(std::uint32_t page, KeyShape shape) {
 Node& Pages::edit(std::uint32_t page, KeyShape shape) {
   Cached& entry = load(page, shape);
   entry.dirty = true;
+  ++dirty_;
   return entry.node;
 }
 
@@ -49,11 +50,13 @@ Node& Pages::create(KeyShape shape, bool leaf) {
   entry.node.leaf = leaf;
   entry.shape = shape;
   entry.dirty = true;
+  ++dirty_;
   return cache_.insert_or_assign(page, std::move(entry)).first->second.node;
 }
 
 void Pages::release(std::uint32_t page) {
   cache_.erase(page);
+  ++dirty_;  // the free list moved
   std::string bytes(page_size, '\0');
   detail::put_le32(bytes, 0, free_);
   store_.write(page, bytes);
@@ -81,10 +84,12 @@ void Pages::flush() {
     entry.dirty = false;
   }
   if (store_.size() < end_) store_.truncate(end_);
+  dirty_ = 0;
 }
 
 void Pages::drop_cache() {
   cache_.clear();
+  dirty_ = 0;
   end_ = static_cast<std::uint32_t>((store_.size() + page_size - 1) / page_size * page_size);
 }
 

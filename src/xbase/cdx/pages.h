@@ -31,6 +31,8 @@ class Pages {
 
   std::uint32_t free_list() const { return free_; }
   void set_free_list(std::uint32_t head) { free_ = head; }
+  // Whether some node changed since the last flush.
+  bool dirty() const { return dirty_ > 0; }
   // Writes every changed node. The caller writes its headers.
   void flush();
   // Forgets what was read, for a file that another process may have changed.
@@ -48,6 +50,7 @@ class Pages {
   PageStore& store_;
   std::uint32_t end_ = 0;
   std::uint32_t free_ = no_page;
+  std::size_t dirty_ = 0;  // changes since the last flush
   std::unordered_map<std::uint32_t, Cached> cache_;
 };
 

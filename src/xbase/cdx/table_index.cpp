@@ -136,10 +136,22 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
   if (!files.file_exists(cdx_path_)) return;  // deleted: the table opens without it
   const std::string native = files.native(cdx_path_);
   try {
-    file_ = CompoundFile::open(cdx::FileStore::open(native, false));
-    if (file_->record_count() != table.record_count())
-      cdx::throw_corrupt("the table has another record count");
-    compile_tags(table);
+    auto store = cdx::FileStore::open(native, false);
+    // Under the lock that writers hold from the row's write to the index's change, the two
+    // files agree unless the index is stale.
+    // (A file that fails to open closes at once, and its lock goes with it.)
+    const bool shared = !table.exclusive();
+    if (shared) store->lock(false);
+    file_ = CompoundFile::open(std::move(store));
+    try {
+      if (file_->record_count() != table.record_count())
+        cdx::throw_corrupt("the table has another record count");
+      compile_tags(table);
+    } catch (...) {
+      if (shared) file_->store().unlock();
+      throw;
+    }
+    if (shared) file_->store().unlock();
   } catch (const Error& e) {
     file_.reset();
     tags_.clear();
@@ -293,8 +305,10 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   TagInfo wanted;
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
-  const auto collation = cdx::parse_collation(spec.collation.empty() ? "MACHINE" : spec.collation);
-  if (!collation) throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
+  const std::string& collation_name =
+      spec.collation.empty() ? table.environment().collation : spec.collation;
+  const auto collation = cdx::parse_collation(collation_name);
+  if (!collation) throw Error(1915, "Collating sequence \"" + collation_name + "\" is not found.");
   wanted.name = *name;
   wanted.key = spec.key;
   wanted.filter = spec.filter;
@@ -303,13 +317,13 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   wanted.collation = *collation;
   TagInfo info;
   Tag compiled = compile(table, wanted, info);
-  refresh(table);
+  Guard guard(*this, table, true);
   build_tag(table, info, std::move(compiled));
   ++version_;
 }
 
 void TableIndex::delete_tag(Table& table, std::string_view name) {
-  refresh(table);
+  Guard guard(*this, table, true);
   Tag* t = tag(name);
   if (!file_ || !t) throw_tag_not_found(name);
   const std::string normal = t->info.name;
@@ -357,7 +371,7 @@ void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& in
 }
 
 void TableIndex::reindex(Table& table) {
-  refresh(table);
+  Guard guard(*this, table, true);
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) infos.push_back(t->info);
   rebuild_from(table, infos);
@@ -371,7 +385,7 @@ void TableIndex::set_order(Table& table, std::string_view name, std::optional<bo
     table.set_order(nullptr);
     return;
   }
-  refresh(table);
+  Guard guard(*this, table, false);
   Tag* t = tag(trimmed);
   if (!t) throw_tag_not_found(trimmed);
   table.set_order(std::make_shared<TagOrder>(shared_from_this(), table, t->info.name,
@@ -387,7 +401,7 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   auto* order = dynamic_cast<TagOrder*>(table.order().get());
   if (!order || &order->index() != this)
     throw Error(index_condition::no_order, "Table has no index order set.");
-  refresh(table);
+  Guard guard(*this, table, false);
   Tag* t = tag(order->tag());
   if (!t) throw_tag_not_found(order->tag());
   const TagInfo& info = t->info;
@@ -504,7 +518,26 @@ void TableIndex::erase_key(const Table& table, Tag& t, const std::string& key,
 void TableIndex::changing(const Table& table, const RowUpdate& update) {
   pending_.clear();
   if (!file_) return;
-  refresh(table);
+  if (shares_file(table) && !write_held_) {
+    file_->store().lock(true);
+    write_held_ = true;
+    try {
+      refresh(table);
+    } catch (...) {
+      release_write();
+      throw;
+    }
+  }
+  try {
+    collect_changes(table, update);
+  } catch (...) {
+    pending_.clear();
+    release_write();
+    throw;
+  }
+}
+
+void TableIndex::collect_changes(const Table& table, const RowUpdate& update) {
   const Environment& env = table.environment();
   for (auto& t : tags_) {
     Pending p{t.get(), std::nullopt, key_of(*t, update.after, env)};
@@ -522,6 +555,11 @@ void TableIndex::changing(const Table& table, const RowUpdate& update) {
 
 void TableIndex::changed(const Table& table, const RowUpdate& update) {
   if (!file_) return;
+  struct Release {
+    TableIndex& index;
+    ~Release() { index.release_write(); }
+  } release{*this};
+  Guard guard(*this, table, true);
   for (Pending& p : pending_) {
     if (p.before) erase_key(table, *p.tag, *p.before, update.recno);
     if (p.after) insert_key(table, *p.tag, *p.after, update.recno);
@@ -534,6 +572,7 @@ void TableIndex::changed(const Table& table, const RowUpdate& update) {
 
 void TableIndex::rebuilt(const Table& table) {
   if (!file_) return;
+  Guard guard(*this, table, true);
   // Pack, zap or a new structure: every tag again, less those that name a dropped column.
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) {
@@ -548,6 +587,7 @@ void TableIndex::rebuilt(const Table& table) {
 }
 
 void TableIndex::closing(const Table&) {
+  release_write();
   if (file_) save();
   file_.reset();
   tags_.clear();
@@ -557,9 +597,38 @@ void TableIndex::save() {
   if (file_) file_->flush();
 }
 
-void TableIndex::refresh(const Table& table) {
+bool TableIndex::shares_file(const Table& table) const {
   // Nobody else writes the file of a cursor or of a table opened exclusively.
-  if (!file_ || table.is_cursor() || table.exclusive() || !file_->refresh()) return;
+  return file_ && !table.is_cursor() && !table.exclusive();
+}
+
+void TableIndex::release_write() {
+  if (!write_held_) return;
+  write_held_ = false;
+  if (file_) file_->store().unlock();
+}
+
+TableIndex::Guard::Guard(TableIndex& index, const Table& table, bool write) : index_(index) {
+  if (index_.guard_depth_++ > 0 || index_.write_held_) return;
+  if (!index_.shares_file(table)) return;
+  index_.file_->store().lock(write);
+  locked_ = true;
+  try {
+    index_.refresh(table);
+  } catch (...) {
+    index_.file_->store().unlock();
+    --index_.guard_depth_;
+    throw;
+  }
+}
+
+TableIndex::Guard::~Guard() {
+  --index_.guard_depth_;
+  if (locked_ && index_.file_) index_.file_->store().unlock();
+}
+
+void TableIndex::refresh(const Table& table) {
+  if (!file_ || !file_->refresh()) return;
   // Another open changed the file: its tags may be others now.
   compile_tags(table);
   ++version_;

@@ -23,7 +23,7 @@ struct TagSpec {
   std::string filter;  // empty: every row
   bool descending = false;
   cdx::TagType type = cdx::TagType::regular;
-  std::string collation = "MACHINE";
+  std::string collation;  // empty: the environment's (SET COLLATE)
 };
 
 // A tag as the index reports it, in the words the system compares.
@@ -100,8 +100,20 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   struct Tag;
   Tag* tag(std::string_view name);
   cdx::CompoundFile* file() { return file_.get(); }
-  // Makes the file current with what other opens wrote.
-  void refresh(const Table& table);
+  // While alive, other opens of a shared table's file neither change it (a read guard) nor
+  // read it (a write guard), and this open sees what they wrote before. Nested guards share
+  // the outermost one.
+  class Guard {
+   public:
+    Guard(TableIndex& index, const Table& table, bool write);
+    ~Guard();
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    TableIndex& index_;
+    bool locked_ = false;
+  };
   std::uint64_t version() const { return version_; }
 
   TableIndex(const TableIndex&) = delete;
@@ -119,6 +131,10 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   void rebuild_from(const Table& table, const std::vector<cdx::TagInfo>& infos);
   void remove_file(const Table& table);
   void save();
+  void refresh(const Table& table);
+  bool shares_file(const Table& table) const;
+  void release_write();
+  void collect_changes(const Table& table, const RowUpdate& update);
   std::optional<std::string> key_of(const Tag& tag, const RecordView& row,
                                     const Environment& env) const;
   void insert_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
@@ -129,6 +145,10 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   std::vector<std::unique_ptr<Tag>> tags_;
   std::vector<Pending> pending_;
   std::uint64_t version_ = 0;
+  int guard_depth_ = 0;
+  // From changing() to changed(): the row's write and the index's change are one step for
+  // the other opens of a shared table.
+  bool write_held_ = false;
 };
 
 }  // namespace xbase

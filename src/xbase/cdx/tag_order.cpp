@@ -10,7 +10,6 @@ TagOrder::TagOrder(std::shared_ptr<TableIndex> index, const Table& table, std::s
     : index_(std::move(index)), table_(&table), tag_(std::move(tag)), descending_(descending) {}
 
 cdx::BTree& TagOrder::tree() {
-  index_->refresh(*table_);
   return index_->file()->tree(tag_);
 }
 
@@ -28,11 +27,13 @@ void TagOrder::stand_at(cdx::Position at, std::uint32_t recno) {
 }
 
 std::uint32_t TagOrder::first() {
+  TableIndex::Guard guard(*index_, *table_, false);
   cdx::BTree& t = tree();
   return stand(descending_ ? t.last() : t.first());
 }
 
 std::uint32_t TagOrder::last() {
+  TableIndex::Guard guard(*index_, *table_, false);
   cdx::BTree& t = tree();
   return stand(descending_ ? t.first() : t.last());
 }
@@ -52,6 +53,7 @@ cdx::Position TagOrder::locate(std::uint32_t recno, bool& exact) {
 }
 
 std::uint32_t TagOrder::step(std::uint32_t recno, bool forward) {
+  TableIndex::Guard guard(*index_, *table_, false);
   bool exact = false;
   cdx::Position at = locate(recno, exact);
   cdx::BTree& t = index_->file()->tree(tag_);

@@ -84,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NOMBRE + CODIGO", 107}, Case{"UPPER(CODIGO)", 11}, Case{"STR(CODIGO", 10},
         Case{"CODIGO / 0", 1307}));
 
+TEST(Expression, DocumentKeyOfTextCodes) {
+  const Environment env = Environment::working();
+  Table body = Table::cursor(
+      "BODYVENTAS", {{"TALON", FieldType::character, 3}, {"CODIGO", FieldType::character, 12}},
+      env);
+  body.append({{"TALON", Value("FA")}, {"CODIGO", Value("0001-000123")}});
+  const Expression key = Expression::compile("TALON+CODIGO", body.structure(), env);
+  EXPECT_EQ(key.width(), 15);
+  EXPECT_EQ(key.evaluate(body.view(), env), Value("FA 0001-000123 "));
+}
+
 TEST(Expression, ExactComparisonFollowsTheEnvironment) {
   Environment env;
   Table t = ventas(env);

@@ -33,12 +33,11 @@ class IndexFixture {
     for (table.go_top(); !table.eof(); table.skip(1)) out.push_back(table.recno());
     return out;
   }
+  // The same, walked from the last row backwards (and given in forward order).
   static std::vector<std::uint32_t> walk_back(Table& table) {
     std::vector<std::uint32_t> out;
-    for (table.go_bottom(); !table.bof() && !table.eof(); table.skip(-1)) {
+    for (table.go_bottom(); !table.eof() && !table.bof(); table.skip(-1))
       out.insert(out.begin(), table.recno());
-      if (table.bof()) break;
-    }
     return out;
   }
 

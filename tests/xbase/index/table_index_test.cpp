@@ -6,10 +6,16 @@
 #include <map>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "host/codepage.h"
 #include "index_fixture.h"
+#include "xbase/cdx/indexes.h"
 #include "xbase/cdx/key.h"
 #include "xbase/error.h"
+#include "xbase/session.h"
+#include "xbase/structure_change.h"
 
 namespace xbase::testing_index {
 namespace {
@@ -96,7 +102,9 @@ std::vector<std::uint32_t> expected_walk(Table& table, const TagSpec& spec) {
 void expect_tags_sorted(Table& table, TableIndex& index, const char* when) {
   for (const TagSpec& spec : ventas_tags) {
     index.set_order(table, spec.name);
-    EXPECT_EQ(IndexFixture::walk(table), expected_walk(table, spec)) << spec.name << " " << when;
+    const auto expected = expected_walk(table, spec);
+    EXPECT_EQ(IndexFixture::walk(table), expected) << spec.name << " " << when;
+    EXPECT_EQ(IndexFixture::walk_back(table), expected) << spec.name << " backwards " << when;
   }
   index.set_order(table, "");
 }
@@ -139,6 +147,8 @@ TEST_F(TableIndexTest, TagsStaySortedThroughMixedWritesPackAndReopen) {
     expect_tags_sorted(table, *index, "after mixed writes");
     table.pack();
     expect_tags_sorted(table, *index, "after pack");
+    index->reindex(table);
+    expect_tags_sorted(table, *index, "after reindex");
     for (int i = 0; i < 50; ++i) table.append(random_row(rng));
     table.close();
   }
@@ -166,6 +176,8 @@ TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   EXPECT_EQ(tags[2].filter, "!DELETED()");
   EXPECT_EQ(tags[3].type, "UNIQUE");
   EXPECT_EQ(tags[0].collation, "SPANISH");
+  index->create_tag(table, simple_tag("SINCOLL", "NOMBRE"));  // takes the environment's
+  EXPECT_EQ(index->tags().back().collation, "SPANISH");
 
   index->delete_tag(table, "codfec");
   EXPECT_FALSE(index->has_tag("CODFEC"));
@@ -173,6 +185,20 @@ TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   index->delete_all_tags(table);
   EXPECT_FALSE(files().file_exists("C:\\datos\\ventas.cdx"));
   EXPECT_FALSE(table.has_structural_index());
+}
+
+TEST_F(TableIndexTest, DroppingAColumnDropsTheTagsThatNameIt) {
+  Table table = create("ventas.dbf", ventas_columns);
+  std::mt19937 rng(21);
+  for (int i = 0; i < 30; ++i) table.append(random_row(rng));
+  auto index = TableIndex::attach(table);
+  for (const TagSpec& spec : ventas_tags) index->create_tag(table, spec);
+  drop_column(table, "FECHA");
+  std::vector<std::string> names;
+  for (const auto& tag : index->tags()) names.push_back(tag.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"NOMBRE", "VIVOS", "TALON", "CODIGO"}));
+  index->set_order(table, "NOMBRE");
+  EXPECT_EQ(walk(table), expected_walk(table, ventas_tags[0]));
 }
 
 TEST_F(TableIndexTest, MissingFieldOrFunctionIsConditionTwelve) {
@@ -224,6 +250,132 @@ TEST_F(TableIndexTest, StaleIndexIsRefusedAndRebuiltByReindex) {
   table.close();
   Table again = open("ventas.dbf");
   EXPECT_NO_THROW(TableIndex::attach(again));
+}
+
+TEST_F(TableIndexTest, SessionsOpenTheIndexAndReindexRepairsAStaleOne) {
+  Indexes indexes;
+  Session session(files(), env());
+  indexes.serve(session);
+  session.set_default_folder("C:\\datos");
+  std::string old_cdx;
+  {
+    Table& table = session.create_table("ventas", ventas_columns);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 20; ++i) table.append(random_row(rng));
+    indexes.of(table).create_tag(table, ventas_tags[0]);
+    old_cdx = files().read_file("C:\\datos\\ventas.cdx");
+    table.append(random_row(rng));
+    session.close("ventas");
+  }
+  Table& reopened = session.use("ventas");
+  EXPECT_EQ(indexes.of(reopened).tags().size(), 1u);
+  session.close("ventas");
+
+  files().write_file("C:\\datos\\ventas.cdx", old_cdx);
+  try {
+    session.use("ventas");
+    ADD_FAILURE() << "a stale index was accepted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.condition(), condition::index_mismatch);
+  }
+  EXPECT_FALSE(session.used("ventas"));
+  indexes.set_rebuild_stale(true);
+  Table& repaired = session.use("ventas");
+  indexes.set_rebuild_stale(false);
+  TableIndex& index = indexes.of(repaired);
+  index.set_order(repaired, "NOMBRE");
+  EXPECT_EQ(walk(repaired), expected_walk(repaired, ventas_tags[0]));
+  EXPECT_EQ(walk(repaired).size(), 21u);
+}
+
+TEST_F(TableIndexTest, TwoSharedOpensSeeEachOthersKeys) {
+  {
+    Table table = create("ventas.dbf", ventas_columns);
+    TableIndex::attach(table)->create_tag(table, ventas_tags[0]);
+    table.close();
+  }
+  env().exclusive = false;
+  Table a = Table::open(files(), "C:\\datos\\ventas.dbf", OpenMode::shared, env());
+  Table b = Table::open(files(), "C:\\datos\\ventas.dbf", OpenMode::shared, env());
+  auto index_a = TableIndex::attach(a);
+  auto index_b = TableIndex::attach(b);
+  index_a->set_order(a, "NOMBRE");
+  index_b->set_order(b, "NOMBRE");
+  std::mt19937 rng(11);
+  for (int i = 0; i < 200; ++i) {
+    Table& writer = i % 2 ? a : b;
+    writer.append(random_row(rng));
+    if (i % 5 == 0) {
+      writer.go_to(1 + static_cast<std::uint32_t>(rng() % writer.record_count()));
+      writer.replace("NOMBRE", Value(i % 3 ? "Zorro" : "Abeja"));
+    }
+  }
+  const auto expected = expected_walk(a, ventas_tags[0]);
+  EXPECT_EQ(expected.size(), 200u);
+  EXPECT_EQ(walk(a), expected);
+  EXPECT_EQ(walk(b), expected);
+  EXPECT_EQ(index_b->seek(b, Value("ABEJA")), SeekResult::found);
+}
+
+TEST_F(TableIndexTest, ProcessesWritingAtOnceKeepTheTagsSorted) {
+  {
+    Table table = create("ventas.dbf", ventas_columns);
+    auto index = TableIndex::attach(table);
+    for (const TagSpec& spec : ventas_tags) index->create_tag(table, spec);
+    table.close();
+  }
+  env().exclusive = false;
+  // Every writer opens first and then all write at once (opening during another's append is
+  // the table layer's concern, not the index's).
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int child = 0; child < 3; ++child) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      int step = -1;
+      try {
+        Table table = Table::open(files(), "C:\\datos\\ventas.dbf", OpenMode::shared, env());
+        TableIndex::attach(table);
+        char byte = 'r';
+        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+        std::mt19937 rng(100 + child);
+        for (step = 0; step < 60; ++step) {
+          table.append(random_row(rng));
+          if (step % 4 == 0) table.replace(random_row(rng));
+        }
+        table.close();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %d at step %d: %s\n", child, step, e.what());
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  ::close(ready[1]);  // a child that dies before it is ready ends the wait
+  ::close(go[0]);
+  for (std::size_t opened = 0; opened < children.size();) {
+    char bytes[3];
+    const ssize_t n = ::read(ready[0], bytes, sizeof bytes);
+    if (n <= 0) break;
+    opened += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(::write(go[1], "ggg", 3), 3);
+  ::close(ready[0]);
+  ::close(go[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Table table = Table::open(files(), "C:\\datos\\ventas.dbf", OpenMode::shared, env());
+  auto index = TableIndex::attach(table);
+  EXPECT_EQ(table.record_count(), 180u);
+  expect_tags_sorted(table, *index, "after three writers");
 }
 
 TEST_F(TableIndexTest, DamagedNodeIsConditionOneHundredFourteen) {
@@ -315,7 +467,8 @@ TEST_F(TableIndexTest, CandidateRefusesARepeatedKeyAndKeepsTheRow) {
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("1")}});
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("2")}});
   auto index = TableIndex::attach(table);
-  index->create_tag(table, {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate});
+  index->create_tag(table,
+                    {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate, "MACHINE"});
   table.go_to(2);
   try {
     table.replace("NUMERO", Value("1"));
