@@ -106,9 +106,10 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
     }
   };
 
-  std::string copias, tmp1, tmp2;
+  std::string datos, copias, tmp1, tmp2;
   paso("Error al crear carpetas temporales", Journal::registrarerror_try, [&] {
-    copias = carpeta_datos() + std::string(kCarpetaCopias);
+    datos = carpeta_datos();
+    copias = datos + std::string(kCarpetaCopias);
     tmp1 = copias + "tmp1\\";
     tmp2 = copias + "tmp2\\";
     for (const std::string& carpeta : {copias, tmp1, tmp2})
@@ -118,7 +119,7 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
     vaciar(tmp2);
   });
   paso("Error al copiar los archivos a la carpeta temporal ", Journal::registrarerror_try,
-       [&] { copiar_archivos(carpeta_datos(), tmp1); });
+       [&] { copiar_archivos(datos, tmp1); });
   paso("Error al comprimir los archivos de la carpeta temporal ", Journal::registrarerror_try, [&] {
     ozip->archivozip = tmp1 + std::string(archivo_trabajo);
     for (std::string_view archivo : archivos) ozip->agregar(tmp1 + std::string(archivo), "+");
