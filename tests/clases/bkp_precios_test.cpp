@@ -191,5 +191,37 @@ TEST_F(BkpPreciosTest, RollBackWhoseProofFailsLeavesTheLiveTables) {
   EXPECT_EQ(journal(), 1u);
 }
 
+TEST_F(BkpPreciosTest, LeftoversOfAnInterruptedSnapshotNeverPassForANewOne) {
+  // An interrupted snapshot left good tables in both work folders.
+  bkp_precios p(r.run);
+  ASSERT_TRUE(p.backup("base"));
+  for (const char* carpeta : {"tmp1\\", "tmp2\\"}) {
+    r.files().make_folders(kSnapshots + carpeta);
+    for (std::string_view archivo : bkp_precios::archivos)
+      r.files().copy_file(std::string(kDatos) + std::string(archivo),
+                          kSnapshots + carpeta + std::string(archivo), true);
+  }
+  // This time the archive cannot be unpacked: the proof must not find the old files.
+  r.files().remove_file(std::string(kPrograma) + "aUnZip32.dll");
+  r.test_host().clock().advance_seconds(5);
+  EXPECT_FALSE(p.backup("segunda"));
+  EXPECT_EQ(p.error_mensaje.rfind("Fallo la verificacion de la copia de seguridad ", 0), 0u)
+      << p.error_mensaje;
+  EXPECT_EQ(snapshots().size(), 1u);
+  EXPECT_EQ(r.names_in(kSnapshots).size(), 3u);  // the first snapshot, tmp1 and tmp2
+}
+
+TEST_F(BkpPreciosTest, SecondSnapshotInTheSameSecondKeepsTheFirstFile) {
+  bkp_precios p(r.run);
+  ASSERT_TRUE(p.backup("primera"));
+  const std::string primera = r.files().read_file(kSnapshots + "20270101103000.zip");
+  escribir_precios("cambiado", "1.00", "cambiado");
+  EXPECT_FALSE(p.backup("segunda"));
+  EXPECT_EQ(p.error_mensaje.rfind("Error al copiar los archivos a la carpeta de backup", 0), 0u)
+      << p.error_mensaje;
+  EXPECT_EQ(r.files().read_file(kSnapshots + "20270101103000.zip"), primera);
+  EXPECT_EQ(snapshots().size(), 1u);
+}
+
 }  // namespace
 }  // namespace backuptest
