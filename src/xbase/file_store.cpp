@@ -224,7 +224,7 @@ void FileStore::forget_reads() {
   aside_.first = 0;
 }
 
-void FileStore::refresh_counters(Structure&) {
+void FileStore::refresh_counters() {
   if (exclusive_ || !header_.structure.has_autoincrement()) return;
   Structure& s = header_.structure;
   for (std::size_t i = 0; i < s.size(); ++i) {
