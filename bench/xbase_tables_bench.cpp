@@ -46,6 +46,7 @@ Scratch& scratch() {
   return s;
 }
 
+// Ten mixed fields in the shape of the product's tables (152 bytes a row).
 std::vector<FieldSpec> ten_fields() {
   auto col = [](const char* name, FieldType type, int width = 0, int decimals = 0) {
     FieldSpec f;
@@ -55,21 +56,21 @@ std::vector<FieldSpec> ten_fields() {
     f.decimals = decimals;
     return f;
   };
-  return {col("NOMBRE", FieldType::character, 20), col("IMPORTE", FieldType::numeric, 12, 2),
-          col("CANTIDAD", FieldType::integer),     col("FECHA", FieldType::date),
-          col("ACTIVO", FieldType::logical),       col("CODIGO", FieldType::character, 10),
-          col("UNIDADES", FieldType::numeric, 8),  col("PRECIO", FieldType::currency),
-          col("ALTA", FieldType::datetime),        col("FACTOR", FieldType::double_, 0, 4)};
+  return {col("CODIGO", FieldType::character, 10),    col("NOMBRE", FieldType::character, 40),
+          col("DOMICILIO", FieldType::character, 50), col("IMPORTE", FieldType::numeric, 14, 2),
+          col("CANTIDAD", FieldType::integer),        col("FECHA", FieldType::date),
+          col("ACTIVO", FieldType::logical),          col("PRECIO", FieldType::currency),
+          col("ALTA", FieldType::datetime),           col("FACTOR", FieldType::double_, 0, 4)};
 }
 
 std::vector<Assignment> row_values(int i) {
-  return {{"NOMBRE", "Cliente " + std::to_string(i)},
+  return {{"CODIGO", std::to_string(i % 99991)},
+          {"NOMBRE", "Cliente " + std::to_string(i)},
+          {"DOMICILIO", "Calle " + std::to_string(i % 500)},
           {"IMPORTE", Decimal::from_parts(i * 137 % 1000000, 2)},
           {"CANTIDAD", std::int32_t{i % 1000}},
           {"FECHA", Date{2026, 1 + i % 12, 1 + i % 28}},
           {"ACTIVO", i % 3 == 0},
-          {"CODIGO", std::to_string(i % 99991)},
-          {"UNIDADES", Decimal(i % 5000)},
           {"PRECIO", Decimal::from_parts(i % 100000, 4)},
           {"ALTA", DateTime::from_parts(Date{2025, 6, 1 + i % 28}, i % 24, i % 60, i % 60)},
           {"FACTOR", 0.25 * (i % 7)}};
@@ -111,7 +112,7 @@ double read_whole_file(const std::string& native) {
 void BM_FullScan(benchmark::State& state) {
   const std::string path = big_table();
   const std::string native = scratch().files.native(path);
-  double engine = 0, raw = 0;
+  double engine = 0, raw = 0, loop = 0;
   long rss_growth = 0;
   for (auto _ : state) {
     raw += read_whole_file(native);
@@ -120,17 +121,24 @@ void BM_FullScan(benchmark::State& state) {
     Table t = Table::open(scratch().files, path, OpenMode::shared, scratch().env);
     std::size_t rows = 0;
     std::size_t bytes = 0;
-    for (t.go_top(); !t.eof(); t.skip()) {
-      bytes += t.view().raw(0).size();
+    t.scan([&](const RecordView& row) {
+      bytes += row.raw(0).size();
       ++rows;
-    }
+      return true;
+    });
     benchmark::DoNotOptimize(bytes);
     engine += seconds_since(start);
+    // The same walk written as a go_top()/skip() loop.
+    const auto loop_start = Clock::now();
+    for (t.go_top(); !t.eof(); t.skip()) bytes += t.view().raw(0).size();
+    benchmark::DoNotOptimize(bytes);
+    loop += seconds_since(loop_start);
     rss_growth = std::max(rss_growth, max_rss_kb() - rss_before);
     if (rows != big_rows) state.SkipWithError("row count");
     state.SetIterationTime(seconds_since(start));
   }
   state.counters["ratio"] = raw / engine;  // engine speed over read() speed
+  state.counters["loop_ratio"] = raw / loop;
   state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
 }
 
@@ -148,15 +156,15 @@ void BM_FullScanDecoded(benchmark::State& state) {
 
 constexpr const char* python_appender = R"PY(
 import sys, time, dbf, datetime, decimal
-t = dbf.Table(sys.argv[1], 'nombre C(20); importe N(12,2); cantidad I; fecha D; activo L; codigo C(10); '
-              'unidades N(8,0); precio Y; alta T; factor B', dbf_type='vfp', codepage='cp1252')
+t = dbf.Table(sys.argv[1], 'codigo C(10); nombre C(40); domicilio C(50); importe N(14,2); cantidad I; '
+              'fecha D; activo L; precio Y; alta T; factor B', dbf_type='vfp', codepage='cp1252')
 t.open(dbf.READ_WRITE)
 rows = int(sys.argv[2])
 start = time.perf_counter()
 for i in range(rows):
-    t.append(('Cliente %d' % i, decimal.Decimal(i * 137 % 1000000) / 100, i % 1000,
-              datetime.date(2026, 1 + i % 12, 1 + i % 28), i % 3 == 0, str(i % 99991), i % 5000,
-              decimal.Decimal(i % 100000) / 10000,
+    t.append((str(i % 99991), 'Cliente %d' % i, 'Calle %d' % (i % 500),
+              decimal.Decimal(i * 137 % 1000000) / 100, i % 1000,
+              datetime.date(2026, 1 + i % 12, 1 + i % 28), i % 3 == 0, decimal.Decimal(i % 100000) / 10000,
               datetime.datetime(2025, 6, 1 + i % 28, i % 24, i % 60, i % 60), 0.25 * (i % 7)))
 t.close()
 print(time.perf_counter() - start)
@@ -177,6 +185,7 @@ void BM_Append(benchmark::State& state) {
     if (pipe) pclose(pipe);
     python += std::atof(line);
     s.files.remove_file("C:\\bypython.dbf");
+    ::sync();
 
     const auto start = Clock::now();
     {
@@ -196,12 +205,13 @@ void BM_AddColumn(benchmark::State& state) {
   const std::string path = big_table();
   double copy = 0, change = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     s.files.copy_file(path, "C:\\alter.dbf", true);
-    state.ResumeTiming();
+    // Each side starts with no dirty pages of the other waiting to be written.
+    ::sync();
     auto start = Clock::now();
     s.files.copy_file("C:\\alter.dbf", "C:\\copy.dbf", true);
     copy += seconds_since(start);
+    ::sync();
     start = Clock::now();
     {
       Table t = Table::open(s.files, "C:\\alter.dbf", OpenMode::exclusive, s.env);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "xbase/error.h"
+#include "xbase/field_codec.h"
 
 namespace xbase::detail {
 
@@ -137,7 +138,7 @@ DbfHeader parse_header(std::string_view bytes, std::uint64_t file_size, std::str
     std::size_t name_length = 0;
     while (name_length < 11 && d[name_length] != '\0') ++name_length;
     Field f;
-    f.name.assign(d, name_length);
+    f.name = utf8_from_1252(std::string_view(d, name_length));
     const char type = d[11];
     f.width = static_cast<unsigned char>(d[16]);
     f.decimals = static_cast<unsigned char>(d[17]);
@@ -222,7 +223,8 @@ std::string serialize_header(const Structure& structure, std::uint32_t record_co
 
   auto put = [&](std::size_t index, const Field& f, std::uint8_t field_flags) {
     char* d = p + DbfHeader::descriptor_offset(index);
-    std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+    const std::string name = cp1252_from_utf8(f.name);
+    std::memcpy(d, name.data(), std::min<std::size_t>(name.size(), 10));
     d[11] = static_cast<char>(f.type);
     write_u32(d + 12, f.offset);
     d[16] = static_cast<char>(f.width);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "xbase/error.h"
@@ -167,9 +168,32 @@ std::string Decimal::to_string() const {
 }
 
 std::optional<std::string> Decimal::format(int width, int places) const {
-  std::string text = rounded(places).to_string();
-  if (static_cast<int>(text.size()) > width) return std::nullopt;
-  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+  std::string out(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  if (!write_fixed(out.data(), width, places)) return std::nullopt;
+  return out;
+}
+
+bool Decimal::write_fixed(char* out, int width, int places) const {
+  const Decimal r = rounded(places);
+  int128 m = r.mantissa_;
+  const bool neg = m < 0;
+  char text[48];
+  int n = 0;  // the text, built from its end
+  auto next_digit = [&] {
+    int128 q = m / 10;
+    int d = static_cast<int>(m - q * 10);
+    text[47 - n++] = static_cast<char>('0' + (d < 0 ? -d : d));
+    m = q;
+  };
+  for (int i = 0; i < r.scale_; ++i) next_digit();
+  if (r.scale_ > 0) text[47 - n++] = '.';
+  do next_digit();
+  while (m != 0);
+  if (neg) text[47 - n++] = '-';
+  if (n > width) return false;
+  std::memset(out, ' ', static_cast<std::size_t>(width - n));
+  std::memcpy(out + (width - n), text + 48 - n, static_cast<std::size_t>(n));
+  return true;
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {

@@ -40,6 +40,8 @@ class Decimal {
   std::string to_string() const;
   // Right-aligned in `width` with `places` decimals (rounded); nullopt when it does not fit.
   std::optional<std::string> format(int width, int places) const;
+  // The same, written into `out` (exactly `width` bytes); false when it does not fit.
+  bool write_fixed(char* out, int width, int places) const;
 
   friend Decimal operator+(const Decimal& a, const Decimal& b);
   friend Decimal operator-(const Decimal& a, const Decimal& b);

@@ -97,25 +97,33 @@ std::string cp1252_from_utf8(std::string_view text) {
   return host::cp1252::from_utf8(text);
 }
 
+namespace {
+
+// A field's bytes when nothing is in it: blanks, or zeros for the binary forms.
+void blank_field(const Field& f, char* p) {
+  const auto width = static_cast<std::size_t>(f.width);
+  switch (f.type) {
+    case FieldType::integer:
+    case FieldType::currency:
+    case FieldType::datetime:
+    case FieldType::double_:
+      std::memset(p, 0, width);
+      return;
+    case FieldType::memo:
+    case FieldType::general:
+    case FieldType::blob:
+      std::memset(p, f.width == 4 ? 0 : ' ', width);
+      return;
+    default:
+      std::memset(p, ' ', width);
+  }
+}
+
+}  // namespace
+
 std::string blank_record(const Structure& structure) {
   std::string record(structure.record_length(), ' ');
-  for (const Field& f : structure.fields()) {
-    switch (f.type) {
-      case FieldType::integer:
-      case FieldType::currency:
-      case FieldType::datetime:
-      case FieldType::double_:
-        std::memset(record.data() + f.offset, 0, static_cast<std::size_t>(f.width));
-        break;
-      case FieldType::memo:
-      case FieldType::general:
-      case FieldType::blob:
-        if (f.width == 4) std::memset(record.data() + f.offset, 0, 4);
-        break;
-      default:
-        break;
-    }
-  }
+  for (const Field& f : structure.fields()) blank_field(f, record.data() + f.offset);
   if (const auto& nf = structure.null_flags())
     std::memset(record.data() + nf->offset, 0, static_cast<std::size_t>(nf->width));
   return record;
@@ -232,12 +240,22 @@ void put_number(const Field& f, const Decimal& d, char* p) {
   // Fewer decimals are stored when the whole part needs the room, as the platform does.
   for (int places = f.decimals; places >= 0; --places) {
     if (places > 0 && places + 2 > f.width) continue;
-    if (auto text = d.format(f.width, places)) {
-      std::memcpy(p, text->data(), static_cast<std::size_t>(f.width));
-      return;
-    }
+    if (d.write_fixed(p, f.width, places)) return;
   }
   overflow();
+}
+
+// Texts that need no conversion go straight into the record.
+void put_text_value(const Field& f, const Value& value, char* p) {
+  if (value.kind() == ValueKind::text && (f.binary || ascii(value.text()))) {
+    put_text(f, value.text(), p);
+    return;
+  }
+  put_text(f, value_bytes(value, f.binary), p);
+}
+
+void put_digits(char* p, int value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -248,8 +266,7 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
   if (value.is_null()) {
     if (!f.nullable)
       throw Error(condition::not_null, "Field " + f.name + " does not accept null values.");
-    std::string blank = blank_record(s);
-    std::memcpy(p, blank.data() + f.offset, width);
+    blank_field(f, p);
     if (f.varlength_bit >= 0) set_bit(s, f.varlength_bit, record, false);
     set_bit(s, f.null_bit, record, true);
     return;
@@ -257,7 +274,7 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
   if (f.null_bit >= 0) set_bit(s, f.null_bit, record, false);
   switch (f.type) {
     case FieldType::character:
-      put_text(f, value_bytes(value, f.binary), p);
+      put_text_value(f, value, p);
       return;
     case FieldType::varchar:
     case FieldType::varbinary: {
@@ -300,8 +317,14 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
         d = value.datetime().date;
       else
         mismatch();
-      std::string text = d.dtos();
-      std::memcpy(p, text.data(), 8);
+      if (!d.empty() && !d.valid()) mismatch();
+      if (d.empty()) {
+        std::memset(p, ' ', 8);
+      } else {
+        put_digits(p, d.year, 4);
+        put_digits(p + 4, d.month, 2);
+        put_digits(p + 6, d.day, 2);
+      }
       return;
     }
     case FieldType::datetime: {

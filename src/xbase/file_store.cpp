@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
 
@@ -17,6 +19,13 @@ constexpr std::size_t pending_limit = 1024 * 1024;
 
 [[noreturn]] void in_use(const std::string& name) {
   throw Error(condition::file_in_use_other, "File is in use by another user: " + name + ".");
+}
+
+bool same_file(int fd, const std::string& native_path) {
+  struct stat by_fd {};
+  struct stat by_path {};
+  return ::fstat(fd, &by_fd) == 0 && ::stat(native_path.c_str(), &by_path) == 0 &&
+         by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
 }
 
 DbfHeader read_header(int fd, const std::string& name) {
@@ -46,15 +55,21 @@ std::unique_ptr<FileStore> FileStore::open(const std::string& native_path,
                                            const std::string& memo_native_path,
                                            const std::string& table_name, bool exclusive,
                                            LockPolicy policy) {
-  Fd fd = open_file(native_path, true);
-  if (!fd) {
-    if (errno == ENOENT || errno == ENOTDIR) throw_file_not_found(table_name);
-    throw Error(condition::access_denied, "File access is denied: " + table_name + ".");
+  Fd fd;
+  for (int attempt = 0;; ++attempt) {
+    fd = open_file(native_path, true);
+    if (!fd) {
+      if (errno == ENOENT || errno == ENOTDIR) throw_file_not_found(table_name);
+      throw Error(condition::access_denied, "File access is denied: " + table_name + ".");
+    }
+    if (!lock_with_retries(fd.get(), lock_region::use, 1,
+                           exclusive ? LockKind::write : LockKind::read, policy.retries,
+                           policy.pause_ms))
+      in_use(table_name);
+    // A structure change elsewhere may have swapped a new file in while this open waited for
+    // the old one; the lock must be on the file the name stands for now.
+    if (same_file(fd.get(), native_path) || attempt == 3) break;
   }
-  if (!lock_with_retries(fd.get(), lock_region::use, 1,
-                         exclusive ? LockKind::write : LockKind::read, policy.retries,
-                         policy.pause_ms))
-    in_use(table_name);
   DbfHeader header = read_header(fd.get(), table_name);
   std::unique_ptr<FileStore> store(
       new FileStore(std::move(fd), std::move(header), table_name, exclusive, policy));
@@ -142,6 +157,18 @@ const char* FileStore::record_aside(std::uint32_t recno) {
   if (aside_.holds(recno)) return aside_.bytes.data() + std::size_t{recno - aside_.first} * length;
   return fill(aside_, recno,
               static_cast<std::uint32_t>(std::max<std::size_t>(1, window_bytes / length)));
+}
+
+std::uint32_t FileStore::read_rows(std::uint32_t first, std::uint32_t rows,
+                                   std::vector<char>& out) {
+  write_pending();
+  if (first > file_count_) return 0;
+  rows = std::min(rows, file_count_ - first + 1);
+  const std::size_t length = header_.structure.record_length();
+  out.resize(std::size_t{rows} * length);
+  if (read_at(fd_.get(), out.data(), out.size(), offset_of(first)) != out.size())
+    throw_damaged(name_);
+  return rows;
 }
 
 void FileStore::write(std::uint32_t recno, const char* bytes) {

@@ -60,6 +60,9 @@ class FileStore final : public TableStore, private MemoSink {
   void unlock_all() override;
   void flush() override;
 
+  // Reads up to `rows` whole records from `first` on into `out` (a rebuild's bulk read);
+  // returns how many.
+  std::uint32_t read_rows(std::uint32_t first, std::uint32_t rows, std::vector<char>& out);
   int fd() const { return fd_.get(); }
   const DbfHeader& header() const { return header_; }
   const MemoFile* memo_file() const { return memo_ ? &*memo_ : nullptr; }

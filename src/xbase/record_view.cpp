@@ -52,10 +52,4 @@ bool RecordView::is_null(std::size_t field) const {
   return detail::is_null(*structure_, (*structure_)[field], bytes_.data());
 }
 
-std::string_view RecordView::raw(std::size_t field) const {
-  const Field& f = (*structure_)[field];
-  if (bytes_.empty()) return {};
-  return bytes_.substr(f.offset, static_cast<std::size_t>(f.width));
-}
-
 }  // namespace xbase

@@ -34,7 +34,11 @@ class RecordView {
   Value get(std::string_view name) const { return get(structure_->index_of(name)); }
   bool is_null(std::size_t field) const;
   // The field's bytes as stored (code page 1252, blanks kept), for fast key building.
-  std::string_view raw(std::size_t field) const;
+  std::string_view raw(std::size_t field) const {
+    if (bytes_.empty()) return {};
+    const Field& f = (*structure_)[field];
+    return std::string_view(bytes_.data() + f.offset, static_cast<std::size_t>(f.width));
+  }
   std::string_view bytes() const { return bytes_; }
 
  private:

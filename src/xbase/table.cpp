@@ -46,13 +46,16 @@ class WriteLock {
 
 }  // namespace
 
-Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) { bind_store(); }
+Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) {
+  bind_store();
+}
 
 void Table::bind_store() {
   State& s = *state_;
   s.structure = &s.store->structure();
   s.memos = s.store->memos();
   s.record_length = s.structure->record_length();
+  s.blank = detail::blank_record(*s.structure);
   s.run_rows = 0;
 }
 Table::Table(Table&&) noexcept = default;
@@ -164,7 +167,9 @@ const char* Table::fetch(std::uint32_t recno, bool sequential) {
   return bytes;
 }
 
-void Table::forget_run() { state_->run_rows = 0; }
+void Table::forget_run() {
+  state_->run_rows = 0;
+}
 
 // The walk's next or previous record number, 0 past either end.
 std::uint32_t Table::step_from(std::uint32_t recno, bool forward) {
@@ -277,6 +282,50 @@ void Table::skip(int rows) {
       s.bof = true;
       return;
     }
+  }
+}
+
+void Table::scan(const std::function<bool(const RecordView&)>& visit) {
+  State& s = *state_;
+  go_top();
+  while (!s.eof) {
+    if (s.order || s.filter) {
+      if (!visit(view())) return;
+      skip();
+      continue;
+    }
+    // Through the rows already in memory without asking the store; a visit that moves the
+    // table or writes through it ends the batch, and the walk goes on from where it left off.
+    const char* const run = s.run;
+    const std::uint32_t first = s.run_first;
+    const std::uint32_t rows = s.run_rows;
+    const std::uint32_t length = s.record_length;
+    const Structure& structure = *s.structure;
+    const MemoSource* memos = s.memos;
+    const bool hide_deleted = s.env->deleted_hidden;
+    std::uint32_t recno = s.recno;
+    const char* bytes = s.current;
+    for (;;) {
+      if (!visit(RecordView(structure, std::string_view(bytes, length), recno, memos))) return;
+      if (s.run != run || s.run_rows != rows || s.recno != recno) break;
+      std::uint32_t next = recno + 1;
+      bytes = nullptr;
+      for (; next - first < rows; ++next) {
+        const char* candidate = run + std::size_t{next - first} * length;
+        if (!(hide_deleted && candidate[0] == '*')) {
+          bytes = candidate;
+          break;
+        }
+      }
+      if (bytes == nullptr) {
+        s.recno = next - 1;
+        break;
+      }
+      recno = next;
+      s.recno = recno;
+      s.current = bytes;
+    }
+    if (!s.eof) skip();
   }
 }
 
@@ -411,7 +460,7 @@ void Table::append(const std::vector<Assignment>& values) {
 
   store.refresh_count();
   store.refresh_counters(structure);
-  std::string row = detail::blank_record(structure);
+  std::string row = s.blank;
   std::vector<std::pair<std::size_t, std::int32_t>> counters;
   for (std::size_t i = 0; i < structure.size(); ++i) {
     const Field& f = structure[i];
@@ -433,6 +482,19 @@ void Table::append(const std::vector<Assignment>& values) {
   s.current = fetch(recno, false);
   s.eof = s.bof = false;
   notify(false, update);
+}
+
+void Table::append_from(const RecordView& source) {
+  const Structure& structure = *state_->structure;
+  std::vector<Assignment> values;
+  for (const Field& f : structure.fields()) {
+    if (f.autoincrement()) continue;
+    const auto from = source.structure().find(f.name);
+    if (!from) continue;
+    if (auto value = detail::convert(source.get(*from), f))
+      values.emplace_back(f.name, std::move(*value));
+  }
+  append(values);
 }
 
 void Table::set_deleted_flag(bool deleted) {

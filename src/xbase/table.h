@@ -78,6 +78,10 @@ class Table {
   // first gives bof() on the first visible row.
   void skip(int rows = 1);
 
+  // Walks the visible rows from the top in the active order, each made current in turn, until
+  // `visit` returns false or the end; the fastest way to read a whole table.
+  void scan(const std::function<bool(const RecordView&)>& visit);
+
   // Walk order: an index tag supplied by the index layer, or null for record order.
   void set_order(std::shared_ptr<RecordOrder> order);
   const std::shared_ptr<RecordOrder>& order() const;
@@ -107,6 +111,9 @@ class Table {
   void append_blank();
   // Appends a row with the given values (INSERT).
   void append(const std::vector<Assignment>& values);
+  // Appends a row taking every column that the source row has too (by name, converted to this
+  // table's types); autoincrementing columns number themselves.
+  void append_from(const RecordView& source);
   void mark_deleted();
   void recall();
   // Removes the rows marked deleted and compacts the memo file; needs exclusive use.

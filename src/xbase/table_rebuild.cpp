@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,7 +88,7 @@ TableBuilder::TableBuilder(std::string table_native, std::string memo_native,
     MemoFile::initialize(memo_fd.get());
     memo_.emplace(std::move(memo_fd), name_, false, 0, 0);
   }
-  buffer_.reserve(1 << 20);
+  buffer_.reserve(4 << 20);
 }
 
 TableBuilder::~TableBuilder() {
@@ -115,9 +116,15 @@ void TableBuilder::copy_memo_file(int old_memo_fd) {
 }
 
 void TableBuilder::add_row(const char* bytes) {
-  buffer_.append(bytes, structure_.record_length());
+  std::memcpy(add_row(), bytes, structure_.record_length());
+}
+
+char* TableBuilder::add_row() {
+  const std::size_t length = structure_.record_length();
+  if (buffer_.size() + length > buffer_.capacity()) write_buffer();
+  buffer_.resize(buffer_.size() + length);
   ++rows_;
-  if (buffer_.size() >= (1u << 20)) write_buffer();
+  return buffer_.data() + buffer_.size() - length;
 }
 
 void TableBuilder::write_buffer() {

@@ -7,6 +7,9 @@
 //   3. the memo file, then the table file, are renamed over the old ones; the marker goes.
 // A table whose marker is still there is completed on its next open; new files without a
 // marker are a change that never finished and are removed.
+// Test builds can stop the process at "structure.copy" (half the rows copied),
+// "structure.built" (new files complete), "structure.marked" and "structure.swapping" (memo
+// file swapped, table file not yet); see fault.h.
 #include <cstdint>
 #include <string>
 
@@ -35,6 +38,8 @@ class TableBuilder {
   // Starts the new memo file as a byte copy of an old one, so block numbers stay valid.
   void copy_memo_file(int old_memo_fd);
   void add_row(const char* bytes);
+  // Room for one more row at the end of the rows written so far, to be filled in place.
+  char* add_row();
   std::uint32_t rows() const { return rows_; }
   // Completes the new files, swaps them in and returns the new table file's descriptor,
   // holding the exclusive use lock.

@@ -23,6 +23,7 @@ struct Table::State {
   const Structure* structure = nullptr;
   const MemoSource* memos = nullptr;
   std::uint32_t record_length = 0;
+  std::string blank;  // a new row before any value is written
   bool cursor = false;
 
   std::uint32_t recno = 0;  // count + 1 at end of file

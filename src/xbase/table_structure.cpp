@@ -30,6 +30,7 @@ struct ColumnPlan {
   bool same_bytes = false;            // the stored bytes carry over unchanged
   bool becomes_autoinc = false;       // numbered from the highest value plus one
   bool numbered = false;              // a new autoincrementing column: rows are numbered
+  bool null = false;                  // a new column that takes nulls: rows hold null
 };
 
 bool same_layout(const Field& a, const Field& b) {
@@ -151,6 +152,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (to.autoincrement() && from.autoincrement()) target.set_counter(i, from.autoinc_next);
     } else {
       plan.numbered = to.autoincrement();
+      plan.null = to.nullable && !plan.numbered;
     }
   }
   // Memo columns that carry over unchanged keep their blocks when the memo file is copied
@@ -194,47 +196,85 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   std::vector<std::int32_t> numbers(target.size());
   for (std::size_t i = 0; i < target.size(); ++i) numbers[i] = target[i].autoinc_next;
 
+  // Columns whose bytes carry over are copied as runs of bytes; the others go through values.
+  struct Segment {
+    std::uint32_t from, to, length;
+  };
+  std::vector<Segment> segments;
+  std::vector<std::size_t> slow;
+  const bool bits = old.null_flags().has_value() || target.null_flags().has_value();
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const ColumnPlan& plan = plans[i];
+    if (plan.same_bytes) {
+      const Field& f = old[*plan.source];
+      const auto width = static_cast<std::uint32_t>(target[i].width);
+      if (!segments.empty() && segments.back().from + segments.back().length == f.offset &&
+          segments.back().to + segments.back().length == target[i].offset)
+        segments.back().length += width;
+      else
+        segments.push_back({f.offset, target[i].offset, width});
+      if (bits || plan.becomes_autoinc) slow.push_back(i);
+    } else if (plan.source || plan.numbered || plan.null) {
+      slow.push_back(i);
+    }
+  }
+
   const std::string blank = detail::blank_record(target);
-  std::string row = blank;
+  std::string memory_row = blank;
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
   if (count == 0) detail::fault_point("structure.copy");
-  for (std::uint32_t recno = 1; recno <= count; ++recno) {
+  // The old rows are read in large blocks; a cursor's are in memory already.
+  auto* file_store = s.cursor ? nullptr : static_cast<detail::FileStore*>(s.store.get());
+  std::vector<char> block;
+  const auto block_rows =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, (4u << 20) / old.record_length()));
+  std::uint32_t run = 0;
+  const char* from = nullptr;
+  for (std::uint32_t recno = 1; recno <= count; ++recno, --run, from += old.record_length()) {
     if (recno == halfway + 1) detail::fault_point("structure.copy");
-    const char* from = s.store->record(recno, true);
+    if (run == 0) {
+      if (file_store) {
+        run = file_store->read_rows(recno, block_rows, block);
+        from = block.data();
+      } else {
+        from = s.store->record(recno, true, run);
+      }
+    }
     if (!keep_deleted && from[0] == '*') continue;
-    std::memcpy(row.data(), blank.data(), row.size());
+    char* row = memory ? memory_row.data() : builder->add_row();
+    std::memcpy(row, blank.data(), blank.size());
     row[0] = from[0] == '*' ? '*' : ' ';
-    for (std::size_t i = 0; i < target.size(); ++i) {
+    for (const Segment& segment : segments)
+      std::memcpy(row + segment.to, from + segment.from, segment.length);
+    for (std::size_t i : slow) {
       const Field& to = target[i];
       const ColumnPlan& plan = plans[i];
       if (plan.numbered) {
-        detail::encode(target, to, Value(numbers[i]), row.data(), nullptr);
+        detail::encode(target, to, Value(numbers[i]), row, nullptr);
         numbers[i] += to.autoinc_step;
         continue;
       }
-      if (!plan.source) continue;
+      if (plan.null) {
+        detail::encode(target, to, Value::null(), row, nullptr);
+        continue;
+      }
       const Field& f = old[*plan.source];
       if (plan.same_bytes) {
-        std::memcpy(row.data() + to.offset, from + f.offset, static_cast<std::size_t>(to.width));
-        copy_bit(old, f.null_bit, from, target, to.null_bit, row.data());
-        copy_bit(old, f.varlength_bit, from, target, to.varlength_bit, row.data());
+        copy_bit(old, f.null_bit, from, target, to.null_bit, row);
+        copy_bit(old, f.varlength_bit, from, target, to.varlength_bit, row);
       } else {
         Value value = detail::decode(old, f, from, s.store->memos(), s.name);
         if (auto converted = detail::convert(value, to))
-          detail::encode(target, to, *converted, row.data(), sink);
+          detail::encode(target, to, *converted, row, sink);
       }
       if (plan.becomes_autoinc) {
-        const auto v = static_cast<std::int32_t>(
-            detail::decode(target, to, row.data(), nullptr, s.name).integer());
+        const auto v =
+            static_cast<std::int32_t>(detail::decode(target, to, row, nullptr, s.name).integer());
         highest[i] = std::max<std::int64_t>(highest[i], v);
       }
     }
-    if (memory) {
-      memory->append(row.data());
-    } else {
-      builder->add_row(row.data());
-    }
+    if (memory) memory->append(row);
   }
   Structure& built = memory ? memory->mutable_structure() : builder->structure();
   for (std::size_t i = 0; i < target.size(); ++i) {

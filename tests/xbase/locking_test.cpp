@@ -116,6 +116,36 @@ TEST_F(Locking, ARecordLockBlocksThatRecordOnly) {
   EXPECT_TRUE(mine.record_locked(2));
 }
 
+TEST_F(Locking, AWriteElsewhereIsSeenOnceTheRecordIsLocked) {
+  Table mine = open(OpenMode::shared);
+  mine.go_to(2);
+  EXPECT_EQ(mine.get("K").integer(), 2);
+  pid_t child = fork();
+  if (child == 0) {
+    try {
+      Table t = Table::open(files(), "C:\\data\\shared.dbf", OpenMode::shared, env);
+      t.go_to(2);
+      t.replace("K", std::int32_t{200});
+      t.go_to(3);
+      t.replace("K", std::int32_t{300});
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(mine.lock_record(2));
+  EXPECT_EQ(mine.get("K").integer(), 200);
+  // Locking dropped what had been read, so later rows are read afresh too.
+  mine.go_to(3);
+  mine.replace("K", mine.get("K").integer() + 1);
+  mine.go_top();
+  mine.go_to(3);
+  EXPECT_EQ(mine.get("K").integer(), 301);
+}
+
 TEST_F(Locking, RowsAppendedByAnotherProcessAreSeenAndNumbered) {
   FieldSpec id = column("ID", FieldType::integer);
   id.autoinc_step = 1;

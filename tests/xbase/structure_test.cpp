@@ -111,6 +111,33 @@ TEST_F(Structures, AlterConvertsTypesAndAutoincrementContinuesAfterTheHighest) {
   EXPECT_EQ(t.record_count(), 6u);  // the failed change left the table as it was
 }
 
+TEST_F(Structures, NullsAndVariableLengthsSurviveChangesThatMoveTheirBits) {
+  FieldSpec a = column("A", FieldType::character, 5);
+  a.nullable = true;
+  FieldSpec v = column("V", FieldType::varchar, 10);
+  v.nullable = true;
+  FieldSpec b = column("B", FieldType::integer);
+  b.nullable = true;
+  Table t = Table::create(files(), "C:\\data\\nulls.dbf", {a, v, b}, env);
+  t.append({{"A", Value::null()}, {"V", "abc"}, {"B", std::int32_t{7}}});
+  t.append({{"A", "x"}, {"V", Value::null()}, {"B", Value::null()}});
+  drop_column(t, "A");
+  FieldSpec c = column("C", FieldType::varchar, 4);
+  c.nullable = true;
+  add_column(t, c);
+  t.go_top();
+  EXPECT_EQ(t.get("V").text(), "abc");
+  EXPECT_EQ(t.get("B").integer(), 7);
+  EXPECT_TRUE(t.get("C").is_null());
+  t.skip();
+  EXPECT_TRUE(t.get("V").is_null());
+  EXPECT_TRUE(t.get("B").is_null());
+  FieldSpec not_null = column("B", FieldType::integer);
+  alter_column(t, "B", not_null);  // a null going into a column that takes none reads blank
+  t.go_to(2);
+  EXPECT_EQ(t.get("B").integer(), 0);
+}
+
 TEST_F(Structures, ChangesNeedExclusiveUse) {
   make(2);
   Table t = Table::open(files(), path, OpenMode::shared, env);

@@ -196,6 +196,29 @@ TEST_F(Tables, AutoincrementNumbersRowsAndAcceptsWritesWhenAllowed) {
   EXPECT_EQ(t.get("ID").integer(), 20);
 }
 
+TEST_F(Tables, AppendFromCopiesTheColumnsBothTablesHave) {
+  Table reference = Table::cursor(
+      "PARAM_EXE",
+      {column("NOMBRE", FieldType::character, 20), column("TIPO", FieldType::character, 1),
+       column("N", FieldType::numeric, 10, 2), column("EXTRA", FieldType::logical)},
+      env);
+  reference.append(
+      {{"NOMBRE", "empresa_cuit"}, {"TIPO", "N"}, {"N", dec("12.5")}, {"EXTRA", true}});
+  FieldSpec id = column("ID", FieldType::integer);
+  id.autoinc_step = 1;
+  Table settings =
+      Table::create(files(), "C:\\data\\parametros.dbf",
+                    {id, column("nombre", FieldType::character, 30),
+                     column("TIPO", FieldType::character, 1), column("N", FieldType::integer)},
+                    env);
+  reference.go_top();
+  settings.append_from(reference.view());
+  EXPECT_EQ(settings.get("ID").integer(), 1);
+  EXPECT_EQ(settings.get("NOMBRE").text(), "empresa_cuit" + std::string(18, ' '));
+  EXPECT_EQ(settings.get("TIPO").text(), "N");
+  EXPECT_EQ(settings.get("N").integer(), 13);
+}
+
 TEST_F(Tables, CursorsHaveTheSameInterfaceInMemory) {
   Table c = Table::cursor("AUXI",
                           {column("K", FieldType::integer), column("M", FieldType::memo),
