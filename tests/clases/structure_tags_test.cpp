@@ -80,7 +80,8 @@ TEST_F(StructureTags, ChangedTagsAreBuiltAgainAndATaglessTableGetsAllItsTags) {
 
   upgrade();
 
-  const etiqueta* nombre = find(tags_of("CLIENTES.DBF"), "NOMBRE");
+  const auto clientes = tags_of("CLIENTES.DBF");
+  const etiqueta* nombre = find(clientes, "NOMBRE");
   ASSERT_NE(nombre, nullptr);
   EXPECT_EQ(nombre->clave, "UPPER(NOMBRE)");
   EXPECT_EQ(nombre->intercalacion, "SPANISH");
