@@ -125,7 +125,7 @@ bool app::probar_conexion_mysql() {
 }
 
 void app::abrir_manual_usuario() {
-  const std::string direccion = text::trim(run_.settings.text("user_manual_address").value_or(""));
+  const std::string direccion = text::trim(run_.settings.text("user_manual.address").value_or(""));
   const int resultado = abrir_direccion(run_.host, direccion);
   if (resultado <= 32) run_.dialogs.message_box("ERROR Nº " + std::to_string(resultado));
 }

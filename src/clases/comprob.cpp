@@ -28,14 +28,15 @@ void comprob::recalcular_siguiente_codigo() {
   std::map<std::string, std::int64_t> mayores;
   {
     WorkArea documentos(session, "HEADVENTAS", tool.generar_alias());
-    documentos->scan([&](const xbase::RecordView& fila) {
+    // Deleted documents count too: their numbers were given out once and stay taken.
+    for (std::uint32_t recno = 1; recno <= documentos->record_count(); ++recno) {
+      const xbase::RecordView fila = documentos->read(recno);
       const xbase::Value codigo = fila.get("CODIGO");
       const std::int64_t numero =
           codigo.kind() == xbase::ValueKind::text ? text::val(codigo.text()) : 0;
       std::int64_t& mayor = mayores[clave_de_tipo(fila.get("TALON"))];
       mayor = std::max(mayor, numero);
-      return true;
-    });
+    }
   }
 
   WorkArea tipos(session, "VENTAS_COMPROBANTES", tool.generar_alias());

@@ -13,8 +13,8 @@ class comprob {
   int modulo;
 
   // Sets PROXIMO of every row of VENTAS_COMPROBANTES to one past the highest number (the
-  // value of CODIGO) among the HEADVENTAS documents of that type (TALON), 1 when it has none.
-  // Errors of the tables (host::Error) reach the caller.
+  // value of CODIGO) among the HEADVENTAS documents of that type (TALON), deleted ones included; 1
+  // when it has none. Errors of the tables (host::Error) reach the caller.
   void recalcular_siguiente_codigo();
 
  private:
