@@ -37,7 +37,9 @@ DbfHeader read_header(int fd, const std::string& name) {
   if (length < prologue_size || length > size) throw_damaged(name);
   std::string bytes(length, '\0');
   if (read_at(fd, bytes.data(), length, 0) != length) throw_damaged(name);
-  return parse_header(bytes, size, name);
+  // Measured again after the count was read: a shared writer appends the row before it
+  // raises the count, so the later size always holds the rows that count names.
+  return parse_header(bytes, file_size(fd), name);
 }
 
 }  // namespace
