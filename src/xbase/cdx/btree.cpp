@@ -1,0 +1,451 @@
+#include "xbase/cdx/btree.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "xbase/cdx/corrupt.h"
+
+namespace xbase::cdx {
+
+namespace {
+
+// Deeper than any tree a 4 GB file can hold: a deeper walk means a cycle.
+constexpr std::size_t max_depth = 48;
+
+int compare_prefix(std::string_view key, std::string_view probe) {
+  const int c = std::memcmp(key.data(), probe.data(), probe.size());
+  return (c > 0) - (c < 0);
+}
+
+// Three-way order of a stored pair against a probe (see lower_bound).
+int compare_pair(std::string_view key, std::uint32_t recno, std::string_view probe,
+                 std::uint32_t probe_recno) {
+  const int c = compare_prefix(key, probe);
+  if (c != 0 || probe.size() < key.size()) return c;
+  return (recno > probe_recno) - (recno < probe_recno);
+}
+
+}  // namespace
+
+std::uint32_t BTree::create_empty(Pages& pages, KeyShape shape) {
+  Node& root = pages.create(shape, true);
+  root.root = true;
+  return root.page;
+}
+
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
+  if (sorted.empty()) return create_empty(pages, shape);
+  const std::size_t length = shape.length;
+
+  // Leaves first: as many keys as a page holds.
+  std::vector<std::pair<std::size_t, std::size_t>> leaves;  // first entry, count
+  LeafMeter meter(shape);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (meter.try_add(sorted[i].key, sorted[i].recno)) continue;
+    leaves.emplace_back(start, i - start);
+    start = i;
+    meter.reset();
+    meter.try_add(sorted[i].key, sorted[i].recno);
+  }
+  leaves.emplace_back(start, sorted.size() - start);
+
+  // Then the interior levels, each holding the greatest pair of every node below.
+  const std::size_t capacity = interior_capacity(shape);
+  std::vector<std::size_t> level_sizes{leaves.size()};
+  while (level_sizes.back() > 1)
+    level_sizes.push_back((level_sizes.back() + capacity - 1) / capacity);
+  std::size_t total = 0;
+  for (const std::size_t n : level_sizes) total += n;
+
+  const std::uint32_t first_page = pages.append(static_cast<std::uint32_t>(total));
+  std::string block;
+  block.reserve(total * page_size);
+  const auto page_of = [&](std::size_t level_first, std::size_t i) {
+    return static_cast<std::uint32_t>(first_page + (level_first + i) * page_size);
+  };
+
+  std::vector<std::pair<std::string, std::uint32_t>> maxima;  // of the level just written
+  maxima.reserve(leaves.size());
+  const bool single = leaves.size() == 1;
+  for (std::size_t n = 0; n < leaves.size(); ++n) {
+    Node leaf;
+    leaf.page = page_of(0, n);
+    leaf.root = single;
+    leaf.left = n == 0 ? no_page : page_of(0, n - 1);
+    leaf.right = n + 1 == leaves.size() ? no_page : page_of(0, n + 1);
+    const auto [from, count] = leaves[n];
+    leaf.keys.reserve(count * length);
+    for (std::size_t i = from; i < from + count; ++i) {
+      leaf.keys.append(sorted[i].key);
+      leaf.recnos.push_back(sorted[i].recno);
+    }
+    block += encode_node(leaf, shape);
+    maxima.emplace_back(std::string(sorted[from + count - 1].key), sorted[from + count - 1].recno);
+  }
+
+  std::size_t below_first = 0;  // index of the level below's first page in the block
+  std::size_t level_first = leaves.size();
+  for (std::size_t level = 1; level < level_sizes.size(); ++level) {
+    const std::size_t nodes = level_sizes[level];
+    std::vector<std::pair<std::string, std::uint32_t>> upper;
+    for (std::size_t n = 0; n < nodes; ++n) {
+      Node interior;
+      interior.leaf = false;
+      interior.page = page_of(level_first, n);
+      interior.root = level + 1 == level_sizes.size();
+      interior.left = n == 0 ? no_page : page_of(level_first, n - 1);
+      interior.right = n + 1 == nodes ? no_page : page_of(level_first, n + 1);
+      const std::size_t from = n * capacity;
+      const std::size_t to = std::min(maxima.size(), from + capacity);
+      for (std::size_t i = from; i < to; ++i) {
+        interior.keys.append(maxima[i].first);
+        interior.recnos.push_back(maxima[i].second);
+        interior.children.push_back(page_of(below_first, i));
+      }
+      block += encode_node(interior, shape);
+      upper.push_back(maxima[to - 1]);
+    }
+    maxima = std::move(upper);
+    below_first = level_first;
+    level_first += nodes;
+  }
+  pages.write(first_page, block);
+  return page_of(total - 1, 0);
+}
+
+std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound) {
+  const std::size_t length = shape_.length;
+  const auto before = [&](const Node& n, std::size_t i) {
+    const auto key = n.key(i, length);
+    return bound == Bound::lower ? compare_pair(key, n.recnos[i], probe, recno) < 0
+                                 : compare_prefix(key, probe) <= 0;
+  };
+  const auto search = [&](const Node& n) {
+    std::size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (before(n, mid))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  };
+
+  std::vector<Step> path;
+  std::uint32_t page = root_;
+  for (;;) {
+    if (path.size() > max_depth) throw_corrupt("index tree too deep");
+    const Node& n = node(page);
+    const std::size_t i = search(n);
+    if (n.leaf) {
+      path.push_back({page, i});
+      return path;
+    }
+    const std::size_t child = std::min(i, n.size() - 1);
+    path.push_back({page, child});
+    page = n.children[child];
+  }
+}
+
+Position BTree::leaf_position(const std::vector<Step>& path) {
+  const Step& at = path.back();
+  const Node& leaf = node(at.page);
+  if (at.index < leaf.size()) return {at.page, static_cast<std::uint32_t>(at.index)};
+  if (leaf.empty()) return {};
+  return next({at.page, static_cast<std::uint32_t>(leaf.size() - 1)});
+}
+
+Position BTree::lower_bound(std::string_view probe, std::uint32_t recno) {
+  return leaf_position(descend(probe, recno, Bound::lower));
+}
+
+Position BTree::upper_bound(std::string_view probe) {
+  return leaf_position(descend(probe, 0, Bound::upper));
+}
+
+Position BTree::find(std::string_view key, std::uint32_t recno) {
+  const Position at = lower_bound(key, recno);
+  if (at.valid() && this->recno(at) == recno && this->key(at) == key) return at;
+  return {};
+}
+
+std::uint32_t BTree::edge(bool leftmost) {
+  std::uint32_t page = root_;
+  for (std::size_t depth = 0;; ++depth) {
+    if (depth > max_depth) throw_corrupt("index tree too deep");
+    const Node& n = node(page);
+    if (n.leaf) return page;
+    page = leftmost ? n.children.front() : n.children.back();
+  }
+}
+
+Position BTree::first() {
+  const std::uint32_t page = edge(true);
+  if (!node(page).empty()) return {page, 0};
+  return {};
+}
+
+Position BTree::last() {
+  const std::uint32_t page = edge(false);
+  const Node& leaf = node(page);
+  if (!leaf.empty()) return {page, static_cast<std::uint32_t>(leaf.size() - 1)};
+  return {};
+}
+
+Position BTree::next(Position at) {
+  const Node* n = &node(at.page);
+  if (at.index + 1 < n->size()) return {at.page, at.index + 1};
+  const std::uint32_t limit = pages_->end() / page_size;
+  for (std::uint32_t hops = 0; n->right != no_page; ++hops) {
+    if (hops > limit) throw_corrupt("leaf chain loops");
+    const std::uint32_t page = n->right;
+    n = &node(page);
+    if (!n->leaf) throw_corrupt("leaf chain reaches an interior node");
+    if (!n->empty()) return {page, 0};
+  }
+  return {};
+}
+
+Position BTree::previous(Position at) {
+  const Node* n = &node(at.page);
+  if (at.index > 0) return {at.page, at.index - 1};
+  const std::uint32_t limit = pages_->end() / page_size;
+  for (std::uint32_t hops = 0; n->left != no_page; ++hops) {
+    if (hops > limit) throw_corrupt("leaf chain loops");
+    const std::uint32_t page = n->left;
+    n = &node(page);
+    if (!n->leaf) throw_corrupt("leaf chain reaches an interior node");
+    if (!n->empty()) return {page, static_cast<std::uint32_t>(n->size() - 1)};
+  }
+  return {};
+}
+
+std::string_view BTree::key(Position at) {
+  const Node& n = node(at.page);
+  if (at.index >= n.size()) throw std::out_of_range("index position past its node");
+  return n.key(at.index, shape_.length);
+}
+
+std::uint32_t BTree::recno(Position at) {
+  const Node& n = node(at.page);
+  if (at.index >= n.size()) throw std::out_of_range("index position past its node");
+  return n.recnos[at.index];
+}
+
+void BTree::insert(std::string_view key, std::uint32_t recno) {
+  if (key.size() != shape_.length) throw std::invalid_argument("index key of the wrong length");
+  auto path = descend(key, recno, Bound::lower);
+  const Step& at = path.back();
+  {
+    const Node& leaf = node(at.page);
+    if (at.index < leaf.size() && leaf.recnos[at.index] == recno &&
+        leaf.key(at.index, shape_.length) == key)
+      return;
+  }
+  edit(at.page).insert(at.index, key, recno, 0);
+  repair_upwards(path, path.size() - 1);
+}
+
+bool BTree::erase(std::string_view key, std::uint32_t recno) {
+  if (key.size() != shape_.length) return false;
+  auto path = descend(key, recno, Bound::lower);
+  const Step at = path.back();
+  {
+    const Node& leaf = node(at.page);
+    if (at.index >= leaf.size() || leaf.recnos[at.index] != recno ||
+        leaf.key(at.index, shape_.length) != key)
+      return false;
+  }
+  Node& leaf = edit(at.page);
+  const bool was_last = at.index + 1 == leaf.size();
+  leaf.erase(at.index, shape_.length);
+  if (path.size() > 1) {
+    if (leaf.empty())
+      remove_child(path, path.size() - 1);
+    else if (was_last)
+      repair_upwards(path, path.size() - 1);
+  }
+  collapse_root();
+  return true;
+}
+
+std::vector<Node*> BTree::split(Node& n) {
+  const std::size_t length = shape_.length;
+  std::size_t mid = n.size() / 2;
+  if (n.leaf) {
+    // Split by bytes, then nudge until both halves fit.
+    const std::size_t half = leaf_bytes(n, shape_) / 2;
+    LeafMeter meter(shape_);
+    std::size_t i = 0;
+    for (; i + 1 < n.size(); ++i) {
+      if (i > 0 && meter.with(n.key(i, length), n.recnos[i]) > half) break;
+      meter.add(n.key(i, length), n.recnos[i]);
+    }
+    mid = std::max<std::size_t>(1, i);
+  }
+  const auto piece = [&](std::size_t from, std::size_t to) {
+    Node part;
+    part.leaf = n.leaf;
+    part.keys = n.keys.substr(from * length, (to - from) * length);
+    part.recnos.assign(n.recnos.begin() + static_cast<std::ptrdiff_t>(from),
+                       n.recnos.begin() + static_cast<std::ptrdiff_t>(to));
+    if (!n.leaf)
+      part.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(from),
+                           n.children.begin() + static_cast<std::ptrdiff_t>(to));
+    return part;
+  };
+  for (std::size_t tries = 0; tries < n.size(); ++tries) {
+    const bool left_fits = fits(piece(0, mid), shape_);
+    const bool right_fits = fits(piece(mid, n.size()), shape_);
+    if (left_fits && right_fits) break;
+    if (!left_fits && mid > 1)
+      --mid;
+    else if (!right_fits && mid + 1 < n.size())
+      ++mid;
+    else
+      throw std::logic_error("index node cannot be split");
+  }
+
+  Node right_part = piece(mid, n.size());
+  Node& right = pages_->create(shape_, n.leaf);
+  right.keys = std::move(right_part.keys);
+  right.recnos = std::move(right_part.recnos);
+  right.children = std::move(right_part.children);
+  n.keys.resize(mid * length);
+  n.recnos.resize(mid);
+  if (!n.leaf) n.children.resize(mid);
+  right.left = n.page;
+  right.right = n.right;
+  if (n.right != no_page) edit(n.right).left = right.page;
+  n.right = right.page;
+  return {&n, &right};
+}
+
+void BTree::repair_upwards(std::vector<Step>& path, std::size_t level) {
+  const std::size_t length = shape_.length;
+  for (;;) {
+    Node& n = edit(path[level].page);
+    std::vector<Node*> pieces = fits(n, shape_) ? std::vector<Node*>{&n} : split(n);
+    if (level == 0) {
+      if (pieces.size() == 1) return;
+      Node& root = pages_->create(shape_, false);
+      root.root = true;
+      for (Node* p : pieces) {
+        p->root = false;
+        root.insert(root.size(), p->key(p->size() - 1, length), p->recnos.back(), p->page);
+      }
+      root_ = root.page;
+      return;
+    }
+    Node& parent = edit(path[level - 1].page);
+    const std::size_t child = path[level - 1].index;
+    const bool was_last = child + 1 == parent.size();
+    parent.set(child, pieces[0]->key(pieces[0]->size() - 1, length), pieces[0]->recnos.back(),
+               length);
+    for (std::size_t j = 1; j < pieces.size(); ++j) {
+      Node* p = pieces[j];
+      parent.insert(child + j, p->key(p->size() - 1, length), p->recnos.back(), p->page);
+    }
+    if (pieces.size() == 1 && !was_last) return;
+    --level;
+  }
+}
+
+void BTree::remove_child(std::vector<Step>& path, std::size_t level) {
+  for (;;) {
+    const Node& gone = node(path[level].page);
+    const std::uint32_t left = gone.left, right = gone.right, page = gone.page;
+    if (left != no_page) edit(left).right = right;
+    if (right != no_page) edit(right).left = left;
+    pages_->release(page);
+
+    Node& parent = edit(path[level - 1].page);
+    const std::size_t child = path[level - 1].index;
+    const bool was_last = child + 1 == parent.size();
+    parent.erase(child, shape_.length);
+    if (!parent.empty()) {
+      if (was_last && level - 1 > 0) repair_upwards(path, level - 1);
+      return;
+    }
+    if (level - 1 == 0) {  // the root lost its last child: an empty tree
+      parent.leaf = true;
+      parent.children.clear();
+      return;
+    }
+    --level;
+  }
+}
+
+void BTree::collapse_root() {
+  for (;;) {
+    const Node& root = node(root_);
+    if (root.leaf || root.size() != 1) return;
+    const std::uint32_t child = root.children.front();
+    const std::uint32_t old = root_;
+    Node& next = edit(child);
+    next.root = true;
+    next.left = next.right = no_page;
+    root_ = child;
+    pages_->release(old);
+  }
+}
+
+void BTree::release_all() {
+  std::vector<std::uint32_t> todo{root_};
+  std::unordered_set<std::uint32_t> seen;
+  while (!todo.empty()) {
+    const std::uint32_t page = todo.back();
+    todo.pop_back();
+    if (!seen.insert(page).second) throw_corrupt("index tree shares a page");
+    const Node& n = node(page);
+    if (!n.leaf) todo.insert(todo.end(), n.children.begin(), n.children.end());
+  }
+  for (const std::uint32_t page : seen) pages_->release(page);
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
+  std::vector<std::pair<std::string, std::uint32_t>> out;
+  std::unordered_set<std::uint32_t> seen;
+  std::size_t leaf_depth = 0;
+  bool leaf_seen = false;
+  const std::size_t length = shape_.length;
+  // Appends the subtree's pairs to `out`; the caller checks that its key names the last one.
+  auto walk = [&](auto& self, std::uint32_t page, std::size_t depth) -> void {
+    if (depth > max_depth || !seen.insert(page).second) throw_corrupt("index tree loops");
+    const Node& n = node(page);
+    if ((depth == 0) != n.root) throw_corrupt("root flag out of place");
+    if (n.leaf) {
+      if (leaf_seen && depth != leaf_depth) throw_corrupt("leaves at different depths");
+      leaf_seen = true;
+      leaf_depth = depth;
+      if (n.empty() && depth > 0) throw_corrupt("empty leaf below the root");
+      for (std::size_t i = 0; i < n.size(); ++i) {
+        if (!out.empty()) {
+          const int order = n.key(i, length).compare(out.back().first);
+          if (order < 0 || (order == 0 && n.recnos[i] <= out.back().second))
+            throw_corrupt("index keys out of order");
+        }
+        out.emplace_back(std::string(n.key(i, length)), n.recnos[i]);
+      }
+      return;
+    }
+    // Loading the children may touch other cached nodes: keep this node's fields apart.
+    const std::vector<std::uint32_t> children = n.children;
+    const std::string keys = n.keys;
+    const std::vector<std::uint32_t> recnos = n.recnos;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const std::size_t before = out.size();
+      self(self, children[i], depth + 1);
+      if (out.size() == before || out.back().second != recnos[i] ||
+          out.back().first != std::string_view(keys).substr(i * length, length))
+        throw_corrupt("interior key does not match its child");
+    }
+  };
+  walk(walk, root_, 0);
+  return out;
+}
+
+}  // namespace xbase::cdx

@@ -1,0 +1,90 @@
+#pragma once
+// One decoded index node: its keys at full length, their record numbers and, for interior
+// nodes, the child pages. Decoding checks every field read from disk.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/cdx/layout.h"
+
+namespace xbase::cdx {
+
+// How a tree's keys look: their length and the byte that leaves drop from their ends.
+struct KeyShape {
+  std::uint16_t length = 0;
+  char blank = ' ';
+};
+
+struct Node {
+  std::uint32_t page = no_page;
+  bool leaf = true;
+  bool root = false;
+  std::uint32_t left = no_page;
+  std::uint32_t right = no_page;
+  std::string keys;  // size() keys of the shape's length, back to back
+  std::vector<std::uint32_t> recnos;
+  std::vector<std::uint32_t> children;  // interior nodes only
+
+  std::size_t size() const { return recnos.size(); }
+  bool empty() const { return recnos.empty(); }
+  std::string_view key(std::size_t i, std::size_t length) const {
+    return std::string_view(keys).substr(i * length, length);
+  }
+  void insert(std::size_t at, std::string_view key, std::uint32_t recno, std::uint32_t child);
+  void erase(std::size_t at, std::size_t length);
+  void set(std::size_t at, std::string_view key, std::uint32_t recno, std::size_t length);
+};
+
+// Bytes a leaf needs for its entries and compressed keys; page_size or less fits.
+std::size_t leaf_bytes(const Node& leaf, KeyShape shape);
+std::size_t interior_capacity(KeyShape shape);
+bool fits(const Node& node, KeyShape shape);
+
+// Throws Error(index_mismatch) for anything a sound page could not hold. `file_size` bounds
+// the child pages an interior node may name.
+Node decode_node(std::string_view page, std::uint32_t offset, KeyShape shape,
+                 std::uint32_t file_size);
+// A page of page_size bytes; the node must fit.
+std::string encode_node(const Node& node, KeyShape shape);
+
+// Leaf size grown one key at a time, for filling leaves while building.
+class LeafMeter {
+ public:
+  explicit LeafMeter(KeyShape shape);
+  // Bytes the leaf would need with this key appended.
+  std::size_t with(std::string_view key, std::uint32_t recno) const;
+  void add(std::string_view key, std::uint32_t recno);
+  // Appends the key when the leaf still fits a page; false (and nothing added) otherwise.
+  bool try_add(std::string_view key, std::uint32_t recno);
+  void reset();
+
+ private:
+  struct Cost {
+    std::size_t bytes, stored, trailing;
+  };
+  Cost cost(std::string_view key, std::uint32_t recno) const;
+  void take(std::string_view key, std::uint32_t recno, const Cost& cost);
+
+  KeyShape shape_;
+  std::size_t count_ = 0;
+  std::size_t key_bytes_ = 0;
+  std::uint32_t max_recno_ = 0;
+  std::string_view previous_;  // the caller keeps the keys alive while it measures
+  std::string previous_copy_;
+  std::size_t previous_trailing_ = 0;
+};
+
+namespace detail {
+struct EntryBits {
+  unsigned recno = 0, duplicate = 0, trailing = 0, bytes = 0;
+};
+EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length);
+std::size_t trailing_blanks(std::string_view key, char blank);
+// Leading bytes a key may take over from the one before it: never from the part the previous
+// key dropped as trailing blanks, so that readers that rebuild keys with other fill bytes agree.
+std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
+                            std::string_view key, std::size_t trailing);
+}  // namespace detail
+
+}  // namespace xbase::cdx

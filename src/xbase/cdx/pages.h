@@ -1,0 +1,57 @@
+#pragma once
+// The pages of one index file: decoded nodes cached and written back on flush, pages handed
+// out from the free list or the end of the file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "xbase/cdx/node.h"
+#include "xbase/cdx/page_store.h"
+
+namespace xbase::cdx {
+
+class Pages {
+ public:
+  explicit Pages(PageStore& store);
+
+  PageStore& store() { return store_; }
+  std::uint32_t end() const { return end_; }
+
+  const Node& node(std::uint32_t page, KeyShape shape);
+  Node& edit(std::uint32_t page, KeyShape shape);
+  // A fresh node on a page of its own, to be written on flush.
+  Node& create(KeyShape shape, bool leaf);
+  void release(std::uint32_t page);
+
+  // `count` consecutive pages at the end of the file (headers and bulk builds).
+  std::uint32_t append(std::uint32_t count);
+  std::string read(std::uint32_t offset, std::size_t length) const;
+  void write(std::uint32_t offset, std::string_view bytes);
+
+  std::uint32_t free_list() const { return free_; }
+  void set_free_list(std::uint32_t head) { free_ = head; }
+  // Whether some node changed since the last flush.
+  bool dirty() const { return dirty_ > 0; }
+  // Writes every changed node. The caller writes its headers.
+  void flush();
+  // Forgets what was read, for a file that another process may have changed.
+  void drop_cache();
+
+ private:
+  struct Cached {
+    Node node;
+    KeyShape shape;
+    bool dirty = false;
+  };
+  Cached& load(std::uint32_t page, KeyShape shape);
+  std::uint32_t take_page();
+
+  PageStore& store_;
+  std::uint32_t end_ = 0;
+  std::uint32_t free_ = no_page;
+  std::size_t dirty_ = 0;  // changes since the last flush
+  std::unordered_map<std::uint32_t, Cached> cache_;
+};
+
+}  // namespace xbase::cdx

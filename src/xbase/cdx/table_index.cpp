@@ -1,0 +1,635 @@
+#include "xbase/cdx/table_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/codepage.h"
+#include "host/files.h"
+#include "host/win_path.h"
+#include "xbase/cdx/corrupt.h"
+#include "xbase/cdx/tag_order.h"
+#include "xbase/error.h"
+
+namespace xbase {
+
+using cdx::CompoundFile;
+using cdx::KeyType;
+using cdx::TagInfo;
+
+struct TableIndex::Tag {
+  TagInfo info;
+  Expression key;
+  std::optional<Expression> filter;
+};
+
+struct TableIndex::Pending {
+  Tag* tag;
+  std::optional<std::string> before;
+  std::optional<std::string> after;
+};
+
+namespace {
+
+[[noreturn]] void throw_tag_not_found(std::string_view name) {
+  throw Error(index_condition::tag_not_found, "Index tag " + std::string(name) + " is not found.");
+}
+
+[[noreturn]] void throw_not_unique(std::string_view name) {
+  throw Error(index_condition::not_unique,
+              "Uniqueness of index " + std::string(name) + " is violated.");
+}
+
+std::string cdx_path_of(const Table& table) {
+  const std::string& path = table.path();
+  const std::string ext = host::winpath::extension(path);
+  const std::size_t cut = ext.empty() ? path.size() : path.size() - ext.size() - 1;
+  return path.substr(0, cut) + ".cdx";
+}
+
+// The key type and length that an expression's result gives a tag.
+void shape_from(const Expression& key, TagInfo& info) {
+  switch (key.type()) {
+    case Expression::Type::text:
+      if (key.width() <= 0 || key.width() > static_cast<int>(cdx::max_key_length))
+        throw Error(index_condition::invalid_key_length, "Invalid key length.");
+      info.key_type = KeyType::text;
+      info.key_length = static_cast<std::uint16_t>(key.width());
+      return;
+    case Expression::Type::number:
+      info.key_type = KeyType::number;
+      break;
+    case Expression::Type::date:
+      info.key_type = KeyType::date;
+      break;
+    case Expression::Type::datetime:
+      info.key_type = KeyType::datetime;
+      break;
+    case Expression::Type::logical:
+      info.key_type = KeyType::logical;
+      info.key_length = 1;
+      return;
+  }
+  info.key_length = 8;
+}
+
+std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
+  switch (info.key_type) {
+    case KeyType::text:
+      return cdx::text_key(d.text, info.key_length, info.collation);
+    case KeyType::number:
+      return cdx::number_key(d.number);
+    case KeyType::date:
+      return cdx::date_key(d.date);
+    case KeyType::datetime:
+      return cdx::datetime_key(d.datetime);
+    case KeyType::logical:
+      return cdx::logical_key(d.logical);
+  }
+  return {};
+}
+
+// Positions of fixed-length keys in (key, position) order. Sorting on the first eight bytes
+// as one integer keeps most comparisons off the key bytes.
+std::vector<std::uint32_t> sorted_order(const char* keys, std::size_t length, std::size_t count) {
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t at;
+  };
+  std::vector<Item> items(count);
+  const std::size_t head = std::min<std::size_t>(length, 8);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t v = 0;
+    const auto* k = reinterpret_cast<const unsigned char*>(keys + i * length);
+    for (std::size_t b = 0; b < 8; ++b) v = (v << 8) | (b < head ? k[b] : 0);
+    items[i] = {v, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (length > 8) {
+      const int c = std::memcmp(keys + std::size_t{a.at} * length + 8,
+                                keys + std::size_t{b.at} * length + 8, length - 8);
+      if (c != 0) return c < 0;
+    }
+    return a.at < b.at;
+  });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
+  return order;
+}
+
+}  // namespace
+
+TableIndex::TableIndex() = default;
+TableIndex::~TableIndex() = default;
+
+std::shared_ptr<TableIndex> TableIndex::attach(Table& table, OnMismatch on_mismatch) {
+  auto index = std::make_shared<TableIndex>();
+  if (!table.is_cursor()) index->cdx_path_ = cdx_path_of(table);
+  index->open_file(table, on_mismatch);
+  table.attach(index);
+  return index;
+}
+
+void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
+  if (table.is_cursor() || !table.has_structural_index()) return;
+  const host::FileSystem& files = *table.files();
+  if (!files.file_exists(cdx_path_)) return;  // deleted: the table opens without it
+  const std::string native = files.native(cdx_path_);
+  try {
+    auto store = cdx::FileStore::open(native, false);
+    // Under the lock that writers hold from the row's write to the index's change, the two
+    // files agree unless the index is stale.
+    // (A file that fails to open closes at once, and its lock goes with it.)
+    const bool shared = !table.exclusive();
+    if (shared) store->lock(false);
+    file_ = CompoundFile::open(std::move(store));
+    try {
+      if (file_->record_count() != table.record_count())
+        cdx::throw_corrupt("the table has another record count");
+      compile_tags(table);
+    } catch (...) {
+      if (shared) file_->store().unlock();
+      throw;
+    }
+    if (shared) file_->store().unlock();
+  } catch (const Error& e) {
+    file_.reset();
+    tags_.clear();
+    if (e.condition() != condition::index_mismatch || on_mismatch == OnMismatch::refuse) throw;
+    std::vector<TagInfo> infos;
+    try {
+      infos = CompoundFile::salvage_tags(*cdx::FileStore::open(native, false));
+    } catch (const Error&) {
+      // Not even the tag list survives: the file goes and the table keeps no tags.
+    }
+    rebuild_from(table, infos);
+  }
+}
+
+void TableIndex::compile_tags(const Table& table) {
+  tags_.clear();
+  for (const TagInfo& info : file_->tags()) {
+    auto tag = std::make_unique<Tag>(Tag{
+        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt});
+    if (!info.filter.empty())
+      tag->filter = Expression::compile(info.filter, table.structure(), table.environment());
+    TagInfo expected = info;
+    shape_from(tag->key, expected);
+    if (expected.key_type != info.key_type || expected.key_length != info.key_length)
+      cdx::throw_corrupt("a tag's keys do not fit its expression");
+    tags_.push_back(std::move(tag));
+  }
+}
+
+TableIndex::Tag* TableIndex::tag(std::string_view name) {
+  const auto normal = cdx::normalize_tag_name(name);
+  if (!normal) return nullptr;
+  for (auto& t : tags_)
+    if (t->info.name == *normal) return t.get();
+  return nullptr;
+}
+
+bool TableIndex::has_tag(std::string_view name) const {
+  return const_cast<TableIndex*>(this)->tag(name) != nullptr;
+}
+
+std::vector<TagDescription> TableIndex::tags() const {
+  std::vector<TagDescription> out;
+  for (const auto& t : tags_) {
+    out.push_back({t->info.name, t->info.key, t->info.filter,
+                   std::string(cdx::tag_type_name(t->info.type)),
+                   t->info.descending ? "DESCENDING" : "ASCENDING",
+                   std::string(cdx::collation_name(t->info.collation))});
+  }
+  return out;
+}
+
+std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& row,
+                                              const Environment& env) const {
+  if (tag.filter && !tag.filter->test(row, env)) return std::nullopt;
+  const auto field = tag.key.plain_field();
+  if (field && tag.info.key_type == KeyType::text &&
+      row.structure()[*field].type == FieldType::character && !row.is_null(*field))
+    return cdx::text_key(row.raw(*field), tag.info.key_length, tag.info.collation);
+  return key_bytes(tag.info, tag.key.evaluate_datum(row, env));
+}
+
+std::string TableIndex::key_for(const Table& table, std::string_view name, std::uint32_t recno) {
+  Tag* t = tag(name);
+  if (!t) throw_tag_not_found(name);
+  const RecordView row = table.read(recno);
+  return key_bytes(t->info, t->key.evaluate_datum(row, table.environment()));
+}
+
+void TableIndex::ensure_file(const Table& table) {
+  if (file_) return;
+  std::unique_ptr<cdx::PageStore> store;
+  if (table.is_cursor()) {
+    store = std::make_unique<cdx::MemoryStore>();
+  } else {
+    store = cdx::FileStore::open(table.files()->native(cdx_path_), true);
+  }
+  file_ = CompoundFile::create(std::move(store), table.record_count());
+  if (!table.is_cursor() && !table.has_structural_index())
+    const_cast<Table&>(table).set_structural_index(true);
+}
+
+void TableIndex::remove_file(const Table& table) {
+  file_.reset();
+  tags_.clear();
+  if (table.is_cursor()) return;
+  const host::FileSystem& files = *table.files();
+  if (files.file_exists(cdx_path_)) files.remove_file(cdx_path_);
+  if (table.has_structural_index()) const_cast<Table&>(table).set_structural_index(false);
+}
+
+void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled) {
+  const std::uint32_t count = table.record_count();
+  const std::size_t length = info.key_length;
+  const Environment& env = table.environment();
+
+  // Keys side by side in one buffer, then sorted by (key, record).
+  std::string keys;
+  keys.reserve(static_cast<std::size_t>(count) * length);
+  std::vector<std::uint32_t> recnos;
+  recnos.reserve(count);
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    const RecordView row = table.read(r);
+    auto key = key_of(compiled, row, env);
+    if (!key) continue;
+    keys += *key;
+    recnos.push_back(r);
+  }
+  const char* base = keys.data();
+  const std::vector<std::uint32_t> order = sorted_order(base, length, recnos.size());
+
+  std::vector<cdx::Entry> entries;
+  entries.reserve(order.size());
+  for (const std::uint32_t i : order) {
+    const std::string_view key(base + std::size_t{i} * length, length);
+    if (!entries.empty() && entries.back().key == key) {
+      if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
+      if (info.type == cdx::TagType::unique) continue;  // the first record keeps the key
+    }
+    entries.push_back({key, recnos[i]});
+  }
+
+  ensure_file(table);
+  file_->set_record_count(count);
+  file_->add_tag(info, entries);
+  const TagInfo stored = *file_->find(info.name);
+  compiled.info = stored;
+  if (Tag* existing = tag(stored.name)) {
+    *existing = std::move(compiled);
+  } else {
+    tags_.push_back(std::make_unique<Tag>(std::move(compiled)));
+  }
+  save();
+}
+
+TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted, TagInfo& info) {
+  info = wanted;
+  Tag compiled{wanted, Expression::compile(wanted.key, table.structure(), table.environment()),
+               std::nullopt};
+  if (!wanted.filter.empty()) {
+    compiled.filter = Expression::compile(wanted.filter, table.structure(), table.environment());
+    if (compiled.filter->type() != Expression::Type::logical)
+      throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
+  }
+  shape_from(compiled.key, info);
+  compiled.info = info;
+  return compiled;
+}
+
+void TableIndex::create_tag(Table& table, const TagSpec& spec) {
+  TagInfo wanted;
+  const auto name = cdx::normalize_tag_name(spec.name);
+  if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
+  const auto collation = cdx::parse_collation(spec.collation.empty() ? "MACHINE" : spec.collation);
+  if (!collation) throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
+  wanted.name = *name;
+  wanted.key = spec.key;
+  wanted.filter = spec.filter;
+  wanted.descending = spec.descending;
+  wanted.type = spec.type;
+  wanted.collation = *collation;
+  TagInfo info;
+  Tag compiled = compile(table, wanted, info);
+  Guard guard(*this, table, true);
+  build_tag(table, info, std::move(compiled));
+  ++version_;
+}
+
+void TableIndex::delete_tag(Table& table, std::string_view name) {
+  Guard guard(*this, table, true);
+  Tag* t = tag(name);
+  if (!file_ || !t) throw_tag_not_found(name);
+  const std::string normal = t->info.name;
+  if (order_of(table) == normal) table.set_order(nullptr);
+  file_->remove_tag(normal);
+  tags_.erase(std::find_if(tags_.begin(), tags_.end(),
+                           [&](const auto& p) { return p->info.name == normal; }));
+  if (tags_.empty()) {
+    remove_file(table);
+  } else {
+    save();
+  }
+  ++version_;
+}
+
+void TableIndex::delete_all_tags(Table& table) {
+  table.set_order(nullptr);
+  remove_file(table);
+  ++version_;
+}
+
+void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& infos) {
+  // Compile everything first: a tag that names something missing fails before any change.
+  std::vector<std::pair<TagInfo, Tag>> compiled;
+  for (const TagInfo& wanted : infos) {
+    TagInfo info;
+    Tag tag = compile(table, wanted, info);
+    compiled.emplace_back(info, std::move(tag));
+  }
+  file_.reset();
+  tags_.clear();
+  if (compiled.empty()) {
+    remove_file(table);
+  } else {
+    std::unique_ptr<cdx::PageStore> store;
+    if (table.is_cursor()) {
+      store = std::make_unique<cdx::MemoryStore>();
+    } else {
+      store = cdx::FileStore::open(table.files()->native(cdx_path_), true);
+    }
+    file_ = CompoundFile::create(std::move(store), table.record_count());
+    for (auto& [info, tag] : compiled) build_tag(table, info, std::move(tag));
+  }
+  ++version_;
+}
+
+void TableIndex::reindex(Table& table) {
+  Guard guard(*this, table, true);
+  std::vector<TagInfo> infos;
+  for (const auto& t : tags_) infos.push_back(t->info);
+  rebuild_from(table, infos);
+}
+
+void TableIndex::set_order(Table& table, std::string_view name, std::optional<bool> descending) {
+  std::string_view trimmed = name;
+  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  if (trimmed.empty()) {
+    table.set_order(nullptr);
+    return;
+  }
+  Guard guard(*this, table, false);
+  Tag* t = tag(trimmed);
+  if (!t) throw_tag_not_found(trimmed);
+  table.set_order(std::make_shared<TagOrder>(shared_from_this(), table, t->info.name,
+                                             descending.value_or(t->info.descending)));
+}
+
+std::string TableIndex::order_of(const Table& table) const {
+  const auto* order = dynamic_cast<const TagOrder*>(table.order().get());
+  return order ? order->tag() : std::string();
+}
+
+SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
+  auto* order = dynamic_cast<TagOrder*>(table.order().get());
+  if (!order || &order->index() != this)
+    throw Error(index_condition::no_order, "Table has no index order set.");
+  Guard guard(*this, table, false);
+  Tag* t = tag(order->tag());
+  if (!t) throw_tag_not_found(order->tag());
+  const TagInfo& info = t->info;
+  const Environment& env = table.environment();
+
+  std::string probe;
+  switch (info.key_type) {
+    case KeyType::text: {
+      if (value.kind() != ValueKind::text)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      probe = host::cp1252::from_utf8(value.text());
+      if (probe.size() > info.key_length) probe.resize(info.key_length);
+      if (env.exact) probe.resize(info.key_length, ' ');
+      cdx::collate(probe, info.collation);
+      break;
+    }
+    case KeyType::number:
+      probe = cdx::number_key(value.as_decimal());
+      break;
+    case KeyType::date:
+      if (value.kind() != ValueKind::date)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      probe = cdx::date_key(value.date());
+      break;
+    case KeyType::datetime:
+      if (value.kind() != ValueKind::datetime)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      probe = cdx::datetime_key(value.datetime());
+      break;
+    case KeyType::logical:
+      if (value.kind() != ValueKind::logical)
+        throw Error(condition::data_type_mismatch, "Data type mismatch.");
+      probe = cdx::logical_key(value.logical());
+      break;
+  }
+
+  cdx::BTree& tree = file_->tree(info.name);
+  const bool descending = order->descending();
+  const auto matches = [&](cdx::Position at) {
+    return tree.key(at).substr(0, probe.size()) == probe;
+  };
+  // Makes the row current and tells whether the walk shows it.
+  const auto visit = [&](cdx::Position at) {
+    table.go_to(tree.recno(at));
+    return table.visible(table.view());
+  };
+  const auto step = [&](cdx::Position at) {
+    return descending ? tree.previous(at) : tree.next(at);
+  };
+
+  cdx::Position at;
+  if (descending) {
+    // The first match in descending order is the last one in the tree.
+    const cdx::Position after = tree.upper_bound(probe);
+    at = after.valid() ? tree.previous(after) : tree.last();
+  } else {
+    at = tree.lower_bound(probe);
+  }
+  bool found = false;
+  bool shown = false;
+  while (at.valid() && matches(at)) {
+    if (visit(at)) {
+      found = shown = true;
+      break;
+    }
+    at = step(at);
+  }
+  if (!found && near) {
+    while (at.valid() && !(shown = visit(at))) at = step(at);
+  }
+  if (found || (near && shown)) {
+    order->stand_at(at, tree.recno(at));
+    table.set_found(found);
+    return found ? SeekResult::found : SeekResult::near;
+  }
+  table.go_bottom();
+  if (!table.eof()) table.skip(1);
+  table.set_found(false);
+  return SeekResult::not_found;
+}
+
+void TableIndex::insert_key(const Table& table, Tag& t, const std::string& key,
+                            std::uint32_t recno) {
+  cdx::BTree& tree = file_->tree(t.info.name);
+  if (t.info.type == cdx::TagType::unique) {
+    // Only the lowest record of a key is kept.
+    const cdx::Position at = tree.lower_bound(key, 0);
+    if (at.valid() && tree.key(at) == key) {
+      const std::uint32_t holder = tree.recno(at);
+      if (holder < recno) return;
+      tree.erase(key, holder);
+    }
+  }
+  (void)table;
+  tree.insert(key, recno);
+}
+
+void TableIndex::erase_key(const Table& table, Tag& t, const std::string& key,
+                           std::uint32_t recno) {
+  cdx::BTree& tree = file_->tree(t.info.name);
+  if (!tree.erase(key, recno) || t.info.type != cdx::TagType::unique) return;
+  // The key passes to the lowest other record that has it.
+  const Environment& env = table.environment();
+  for (std::uint32_t r = 1; r <= table.record_count(); ++r) {
+    if (r == recno) continue;
+    const auto other = key_of(t, table.read(r), env);
+    if (other && *other == key) {
+      tree.insert(key, r);
+      return;
+    }
+  }
+}
+
+void TableIndex::changing(const Table& table, const RowUpdate& update) {
+  pending_.clear();
+  if (!file_) return;
+  if (shares_file(table) && !write_held_) {
+    file_->store().lock(true);
+    write_held_ = true;
+    try {
+      refresh(table);
+    } catch (...) {
+      release_write();
+      throw;
+    }
+  }
+  try {
+    collect_changes(table, update);
+  } catch (...) {
+    pending_.clear();
+    release_write();
+    throw;
+  }
+}
+
+void TableIndex::collect_changes(const Table& table, const RowUpdate& update) {
+  const Environment& env = table.environment();
+  for (auto& t : tags_) {
+    Pending p{t.get(), std::nullopt, key_of(*t, update.after, env)};
+    if (update.change != RowChange::append) p.before = key_of(*t, update.before, env);
+    if (p.before == p.after) continue;
+    if (t->info.type == cdx::TagType::candidate && p.after) {
+      cdx::BTree& tree = file_->tree(t->info.name);
+      const cdx::Position at = tree.lower_bound(*p.after, 0);
+      if (at.valid() && tree.key(at) == *p.after && tree.recno(at) != update.recno)
+        throw_not_unique(t->info.name);
+    }
+    pending_.push_back(std::move(p));
+  }
+}
+
+void TableIndex::changed(const Table& table, const RowUpdate& update) {
+  if (!file_) return;
+  struct Release {
+    TableIndex& index;
+    ~Release() { index.release_write(); }
+  } release{*this};
+  Guard guard(*this, table, true);
+  for (Pending& p : pending_) {
+    if (p.before) erase_key(table, *p.tag, *p.before, update.recno);
+    if (p.after) insert_key(table, *p.tag, *p.after, update.recno);
+  }
+  pending_.clear();
+  file_->set_record_count(table.record_count());
+  save();
+  ++version_;
+}
+
+void TableIndex::rebuilt(const Table& table) {
+  if (!file_) return;
+  Guard guard(*this, table, true);
+  // Pack, zap or a new structure: every tag again, less those that name a dropped column.
+  std::vector<TagInfo> infos;
+  for (const auto& t : tags_) {
+    try {
+      TagInfo info;
+      compile(table, t->info, info);
+      infos.push_back(t->info);
+    } catch (const Error&) {
+    }
+  }
+  rebuild_from(table, infos);
+}
+
+void TableIndex::closing(const Table&) {
+  release_write();
+  if (file_) save();
+  file_.reset();
+  tags_.clear();
+}
+
+void TableIndex::save() {
+  if (file_) file_->flush();
+}
+
+bool TableIndex::shares_file(const Table& table) const {
+  // Nobody else writes the file of a cursor or of a table opened exclusively.
+  return file_ && !table.is_cursor() && !table.exclusive();
+}
+
+void TableIndex::release_write() {
+  if (!write_held_) return;
+  write_held_ = false;
+  if (file_) file_->store().unlock();
+}
+
+TableIndex::Guard::Guard(TableIndex& index, const Table& table, bool write) : index_(index) {
+  if (index_.guard_depth_++ > 0 || index_.write_held_) return;
+  if (!index_.shares_file(table)) return;
+  index_.file_->store().lock(write);
+  locked_ = true;
+  try {
+    index_.refresh(table);
+  } catch (...) {
+    index_.file_->store().unlock();
+    --index_.guard_depth_;
+    throw;
+  }
+}
+
+TableIndex::Guard::~Guard() {
+  --index_.guard_depth_;
+  if (locked_ && index_.file_) index_.file_->store().unlock();
+}
+
+void TableIndex::refresh(const Table& table) {
+  if (!file_ || !file_->refresh()) return;
+  // Another open changed the file: its tags may be others now.
+  compile_tags(table);
+  ++version_;
+}
+
+}  // namespace xbase

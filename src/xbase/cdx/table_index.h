@@ -1,0 +1,154 @@
+#pragma once
+// The compound index of one open table or cursor: the structural ".cdx" file beside a DBF
+// table (memory for a cursor), its tags compiled against the table, kept current through the
+// table's observer hook on every append, replace, delete, recall, pack and zap.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/cdx/compound_file.h"
+#include "xbase/expr/expression.h"
+#include "xbase/observer.h"
+#include "xbase/table.h"
+
+namespace xbase {
+
+// What INDEX ON asks for.
+struct TagSpec {
+  std::string name;
+  std::string key;
+  std::string filter;  // empty: every row
+  bool descending = false;
+  cdx::TagType type = cdx::TagType::regular;
+  std::string collation = "MACHINE";
+};
+
+// A tag as the index reports it, in the words the system compares.
+struct TagDescription {
+  std::string name;
+  std::string key;
+  std::string filter;
+  std::string type;       // "REGULAR", "UNIQUE", "CANDIDATE"
+  std::string order;      // "ASCENDING", "DESCENDING"
+  std::string collation;  // "MACHINE", "GENERAL", "SPANISH"
+};
+
+enum class SeekResult { found, near, not_found };
+
+// What opening does with a structural index that does not match its table.
+enum class OnMismatch {
+  refuse,  // Error(index_mismatch)
+  rebuild  // its tags are built again from the rows (REINDEX)
+};
+
+// Condition numbers of the index layer besides 12 and 114.
+namespace index_condition {
+inline constexpr int no_order = 26;             // Table has no index order set.
+inline constexpr int invalid_key_length = 112;  // Invalid key length.
+inline constexpr int tag_not_found = 1683;      // Index tag is not found.
+inline constexpr int not_unique = 1884;         // Uniqueness of index is violated.
+}  // namespace index_condition
+
+class TagOrder;
+
+class TableIndex final : public TableObserver, public std::enable_shared_from_this<TableIndex> {
+ public:
+  // Opens the table's structural index when its file exists and attaches it to the table.
+  // Error(index_mismatch) when the file does not match the table (another record count, a
+  // damaged page); Error(12) when a tag names something the table lacks.
+  static std::shared_ptr<TableIndex> attach(Table& table,
+                                            OnMismatch on_mismatch = OnMismatch::refuse);
+
+  bool has_file() const { return file_ != nullptr; }
+  std::vector<TagDescription> tags() const;
+  bool has_tag(std::string_view name) const;
+
+  // Builds a tag over every row, replacing one of that name. Error(12) for a key or filter
+  // naming something missing, Error(1884) when a candidate key repeats.
+  void create_tag(Table& table, const TagSpec& spec);
+  // Error(1520) when there is no such tag. Removing the last tag removes the file.
+  void delete_tag(Table& table, std::string_view name);
+  void delete_all_tags(Table& table);
+  // Rebuilds every tag from the rows (REINDEX), also when the file did not match the table.
+  void reindex(Table& table);
+
+  // Walks the table in the tag's order (empty name: record order). Error(1683) for an
+  // unknown tag.
+  void set_order(Table& table, std::string_view tag, std::optional<bool> descending = {});
+  // The tag the table is ordered by, empty for record order.
+  std::string order_of(const Table& table) const;
+
+  // SEEK on the table's order: the first visible row whose key matches (a prefix of the key
+  // when the environment compares texts by prefix). Found: the row is current. Otherwise, with
+  // `near`, the row with the nearest following key is current (or end of file); without it,
+  // end of file. FOUND() follows the result.
+  SeekResult seek(Table& table, const Value& value, bool near = false);
+
+  // Observer hook.
+  void changing(const Table& table, const RowUpdate& update) override;
+  void changed(const Table& table, const RowUpdate& update) override;
+  void rebuilt(const Table& table) override;
+  void closing(const Table& table) override;
+
+  // The key a record has in a tag, whether or not the tag's filter takes it.
+  std::string key_for(const Table& table, std::string_view tag, std::uint32_t recno);
+
+  // For the orders and the tests.
+  struct Tag;
+  Tag* tag(std::string_view name);
+  cdx::CompoundFile* file() { return file_.get(); }
+  // While alive, other opens of a shared table's file neither change it (a read guard) nor
+  // read it (a write guard), and this open sees what they wrote before. Nested guards share
+  // the outermost one.
+  class Guard {
+   public:
+    Guard(TableIndex& index, const Table& table, bool write);
+    ~Guard();
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    TableIndex& index_;
+    bool locked_ = false;
+  };
+  std::uint64_t version() const { return version_; }
+
+  TableIndex(const TableIndex&) = delete;
+  TableIndex& operator=(const TableIndex&) = delete;
+  ~TableIndex() override;
+  TableIndex();
+
+ private:
+  struct Pending;
+  void open_file(const Table& table, OnMismatch on_mismatch);
+  void ensure_file(const Table& table);
+  void compile_tags(const Table& table);
+  Tag compile(const Table& table, const cdx::TagInfo& wanted, cdx::TagInfo& info);
+  void build_tag(const Table& table, const cdx::TagInfo& info, Tag compiled);
+  void rebuild_from(const Table& table, const std::vector<cdx::TagInfo>& infos);
+  void remove_file(const Table& table);
+  void save();
+  void refresh(const Table& table);
+  bool shares_file(const Table& table) const;
+  void release_write();
+  void collect_changes(const Table& table, const RowUpdate& update);
+  std::optional<std::string> key_of(const Tag& tag, const RecordView& row,
+                                    const Environment& env) const;
+  void insert_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
+  void erase_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
+
+  std::string cdx_path_;  // Windows path; empty for a cursor
+  std::unique_ptr<cdx::CompoundFile> file_;
+  std::vector<std::unique_ptr<Tag>> tags_;
+  std::vector<Pending> pending_;
+  std::uint64_t version_ = 0;
+  int guard_depth_ = 0;
+  // From changing() to changed(): the row's write and the index's change are one step for
+  // the other opens of a shared table.
+  bool write_held_ = false;
+};
+
+}  // namespace xbase

@@ -1,0 +1,88 @@
+#include "xbase/expr/expression.h"
+
+#include "host/codepage.h"
+#include "xbase/error.h"
+#include "xbase/expr/ast.h"
+#include "xbase/expr/evaluator.h"
+#include "xbase/expr/parser.h"
+
+namespace xbase {
+
+std::string_view expr::type_name(Type type) {
+  switch (type) {
+    case Type::text:
+      return "C";
+    case Type::number:
+      return "N";
+    case Type::date:
+      return "D";
+    case Type::datetime:
+      return "T";
+    case Type::logical:
+      return "L";
+  }
+  return "U";
+}
+
+Expression::Expression(std::string text, std::unique_ptr<expr::Node> root)
+    : text_(std::move(text)), root_(std::move(root)) {}
+
+Expression Expression::compile(std::string_view text, const Structure& structure,
+                               const Environment& env) {
+  return Expression(std::string(text),
+                    std::make_unique<expr::Node>(expr::parse(text, structure, env)));
+}
+
+Expression::Expression(const Expression& other)
+    : text_(other.text_), root_(std::make_unique<expr::Node>(*other.root_)) {}
+Expression& Expression::operator=(const Expression& other) {
+  if (this != &other) {
+    text_ = other.text_;
+    root_ = std::make_unique<expr::Node>(*other.root_);
+  }
+  return *this;
+}
+Expression::Expression(Expression&&) noexcept = default;
+Expression& Expression::operator=(Expression&&) noexcept = default;
+Expression::~Expression() = default;
+
+std::optional<std::size_t> Expression::plain_field() const {
+  if (root_->kind != expr::Node::Kind::field) return std::nullopt;
+  return root_->field;
+}
+
+Expression::Type Expression::type() const {
+  return root_->type;
+}
+int Expression::width() const {
+  return root_->width;
+}
+
+expr::Datum Expression::evaluate_datum(const RecordView& row, const Environment& env) const {
+  return expr::evaluate(*root_, expr::Context{row, env});
+}
+
+Value Expression::evaluate(const RecordView& row, const Environment& env) const {
+  expr::Datum d = evaluate_datum(row, env);
+  switch (d.type) {
+    case Type::text:
+      return Value(host::cp1252::to_utf8(d.text));
+    case Type::number:
+      return Value(d.number);
+    case Type::date:
+      return Value(d.date);
+    case Type::datetime:
+      return Value(d.datetime);
+    case Type::logical:
+      return Value(d.logical);
+  }
+  return Value();
+}
+
+bool Expression::test(const RecordView& row, const Environment& env) const {
+  if (type() != Type::logical)
+    throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
+  return evaluate_datum(row, env).logical;
+}
+
+}  // namespace xbase

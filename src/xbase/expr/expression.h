@@ -1,0 +1,57 @@
+#pragma once
+// xBase expressions of index keys, FOR filters and the system's routines: compiled once against
+// a table's structure, evaluated on any of its records, without side effects.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "xbase/environment.h"
+#include "xbase/expr/datum.h"
+#include "xbase/field.h"
+#include "xbase/record_view.h"
+#include "xbase/value.h"
+
+namespace xbase {
+
+namespace expr {
+struct Node;
+}
+
+class Expression {
+ public:
+  using Type = expr::Type;
+
+  // Error(12) when it names a field or function that does not exist, Error(10) for bad
+  // syntax, Error(107) or Error(11) for values of the wrong type.
+  static Expression compile(std::string_view text, const Structure& structure,
+                            const Environment& env = {});
+
+  Expression(const Expression&);
+  Expression& operator=(const Expression&);
+  Expression(Expression&&) noexcept;
+  Expression& operator=(Expression&&) noexcept;
+  ~Expression();
+
+  // The field's index when the expression is that one field alone (fast key building).
+  std::optional<std::size_t> plain_field() const;
+
+  // The text exactly as given.
+  const std::string& text() const { return text_; }
+  Type type() const;
+  // Characters of a text result (the length of index keys built on it).
+  int width() const;
+
+  Value evaluate(const RecordView& row, const Environment& env) const;
+  // A logical expression's result; Error(107) for another type.
+  bool test(const RecordView& row, const Environment& env) const;
+  // The result as the evaluator holds it (texts in code page 1252).
+  expr::Datum evaluate_datum(const RecordView& row, const Environment& env) const;
+
+ private:
+  Expression(std::string text, std::unique_ptr<expr::Node> root);
+  std::string text_;
+  std::unique_ptr<expr::Node> root_;
+};
+
+}  // namespace xbase
