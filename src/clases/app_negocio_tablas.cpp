@@ -5,6 +5,7 @@
 #include "host/error.h"
 #include "host/win_path.h"
 #include "run_context.h"
+#include "xbase/cdx/tag_order.h"
 
 namespace velmora::negocio {
 namespace {
@@ -18,27 +19,37 @@ std::shared_ptr<xbase::TableIndex> indexar(xbase::Table& t, std::string_view eti
 }  // namespace
 
 tabla::tabla(RunContext& run, std::string_view nombre, std::string_view etiqueta)
-    : area_(run.session(), nombre, herramientas(run).generar_alias()),
-      indice_(indexar(*area_, etiqueta)) {}
+    : area_(std::in_place, run.session(), nombre, herramientas(run).generar_alias()),
+      alias_(area_->alias()), tabla_(&**area_), indice_(indexar(*tabla_, etiqueta)) {}
 
 tabla::tabla(RunContext& run, std::string_view nombre, std::string alias, std::string_view etiqueta)
-    : area_(run.session(), nombre, std::move(alias), false), indice_(indexar(*area_, etiqueta)) {}
+    : area_(std::in_place, run.session(), nombre, std::move(alias), false),
+      alias_(area_->alias()), tabla_(&**area_), indice_(indexar(*tabla_, etiqueta)) {}
+
+tabla::tabla(xbase::Session& session, std::string_view alias_abierto)
+    : alias_(alias_abierto), tabla_(&session.table(alias_abierto)) {
+  // The index that gives the work area its order is the one to seek on.
+  if (auto* orden = dynamic_cast<xbase::TagOrder*>(tabla_->order().get()))
+    indice_ = orden->index().shared_from_this();
+  else
+    indice_ = xbase::TableIndex::attach(*tabla_);
+}
 
 void tabla::ordenar(std::string_view etiqueta) {
-  indice_->set_order(*area_, etiqueta);
+  indice_->set_order(*tabla_, etiqueta);
 }
 
 bool tabla::buscar(const xbase::Value& clave, bool cerca) {
-  return indice_->seek(*area_, clave, cerca) == xbase::SeekResult::found;
+  return indice_->seek(*tabla_, clave, cerca) == xbase::SeekResult::found;
 }
 
 std::string tabla::texto(std::string_view campo) const {
-  const xbase::Value v = (*area_).get(campo);
+  const xbase::Value v = (*tabla_).get(campo);
   return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
 }
 
 xbase::Decimal tabla::numero(std::string_view campo) const {
-  const xbase::Value v = (*area_).get(campo);
+  const xbase::Value v = (*tabla_).get(campo);
   switch (v.kind()) {
     case xbase::ValueKind::number:
     case xbase::ValueKind::integer:
@@ -50,19 +61,19 @@ xbase::Decimal tabla::numero(std::string_view campo) const {
 }
 
 bool tabla::logico(std::string_view campo) const {
-  const xbase::Value v = (*area_).get(campo);
+  const xbase::Value v = (*tabla_).get(campo);
   return v.kind() == xbase::ValueKind::logical && v.logical();
 }
 
 xbase::Date tabla::fecha(std::string_view campo) const {
-  const xbase::Value v = (*area_).get(campo);
+  const xbase::Value v = (*tabla_).get(campo);
   if (v.kind() == xbase::ValueKind::date) return v.date();
   if (v.kind() == xbase::ValueKind::datetime) return v.datetime().date;
   return {};
 }
 
 bool tabla::vacio(std::string_view campo) const {
-  const xbase::Value v = (*area_).get(campo);
+  const xbase::Value v = (*tabla_).get(campo);
   switch (v.kind()) {
     case xbase::ValueKind::null:
       return true;
@@ -84,12 +95,12 @@ bool tabla::vacio(std::string_view campo) const {
 xbase::Expression tabla::expresion(std::string_view etiqueta) const {
   for (const xbase::TagDescription& tag : indice_->tags())
     if (host::winpath::upper(tag.name) == host::winpath::upper(etiqueta))
-      return xbase::Expression::compile(tag.key, area_->structure(), area_->environment());
+      return xbase::Expression::compile(tag.key, tabla_->structure(), tabla_->environment());
   throw host::Error("Index tag is not found.", xbase::index_condition::tag_not_found);
 }
 
 std::string tabla::clave(const xbase::Expression& expresion) const {
-  const xbase::Value v = expresion.evaluate(area_->view(), area_->environment());
+  const xbase::Value v = expresion.evaluate(tabla_->view(), tabla_->environment());
   return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
 }
 

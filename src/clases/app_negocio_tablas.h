@@ -5,6 +5,7 @@
 // empty, zero or false).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,12 @@ class tabla {
   // Opens the table itself under a fixed work-area name (host::Error when the name or the
   // table is in use in the set already).
   tabla(RunContext& run, std::string_view nombre, std::string alias, std::string_view etiqueta);
+  // A work area that is open already (in its own order), left open when the object goes.
+  tabla(xbase::Session& session, std::string_view alias_abierto);
 
-  xbase::Table& operator*() { return *area_; }
-  xbase::Table* operator->() { return &*area_; }
-  const std::string& alias() const { return area_.alias(); }
+  xbase::Table& operator*() { return *tabla_; }
+  xbase::Table* operator->() { return tabla_; }
+  const std::string& alias() const { return alias_; }
   xbase::TableIndex& indice() { return *indice_; }
 
   void ordenar(std::string_view etiqueta);
@@ -55,7 +58,9 @@ class tabla {
   std::string clave(const xbase::Expression& expresion) const;
 
  private:
-  mutable WorkArea area_;  // reads do not change the table
+  std::optional<WorkArea> area_;  // empty for a work area opened by someone else
+  std::string alias_;
+  xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
 };
 
