@@ -6,4 +6,5 @@ velmora_test(business_figures_test LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/business_top5_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/business_resumen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/business_compras_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/business_cobranzas_test.cpp
   LIBS velmora_core)
