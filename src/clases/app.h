@@ -7,15 +7,17 @@
 #include <string_view>
 
 #include "clases/errores.h"
-
-namespace xbase {
-struct DateTime;
-}
+#include "formularios.h"
+#include "xbase/date.h"
+#include "xbase/decimal.h"
 
 namespace velmora {
 
 struct RunContext;
 class config;
+namespace negocio {
+struct venta_en_curso;
+}
 
 class app {
  public:
@@ -119,6 +121,57 @@ class app {
   // Throws host::Error while `oconfigapp` is not supplied.
   void registrar_cierre_inesperado(const std::string& tcpcname);
   config* oconfigapp = nullptr;  // the product's machine configuration; supplied by the product
+
+  // --- Business figures (app_negocio*.cpp) ---------------------------------------------------
+  // They work in the current set of open tables and leave their result cursors open there.
+  // Failures go to the error state (and, for most, the error journal); the figures gathered so
+  // far are still returned.
+
+  // Error helpers and period totals (app_negocio_totales.cpp).
+  void reiniciar_error();
+  // Hands the caught error to the error journal `oerror` (nothing when there is none).
+  void registrar_error(const error_capturado& tobject, const std::string& tcprogram,
+                       const std::string& tcmethod);
+  // Throw host::Error when a table is missing.
+  xbase::Decimal calcular_salario(std::string_view tcanio, std::string_view tcmes);
+  xbase::Decimal obtener_total_cobros(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  xbase::Decimal calcular_venta_total(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+
+  // Sales figures (app_negocio_ventas.cpp): work cursors AUXI_VENTA_DIARIA, AUXI_FPAGO,
+  // AUXIMAL and AUXITA.
+  vacio calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                       std::string_view tctipo);
+  vacio calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                 std::string_view tctipo);
+  // Applies the walk's current header to its running figures.
+  void calcular_venta_analizar_registro(negocio::venta_en_curso& toventa);
+
+  // Rankings (app_negocio_top5.cpp): each returns the name of its open ranking cursor.
+  std::string obtener_top5_productos(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_rubros(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_clientes(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                    std::optional<xbase::Decimal> tntotal_venta_periodo = {});
+  std::string obtener_top5_vendedores(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_listas(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_gastos(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+
+  // Period summary (app_negocio_resumen.cpp); throws what the figures without a handler raise.
+  vacio calcular_informe_venta_costo(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                     std::string_view tctipo);
+
+  // Purchases (app_negocio_compras.cpp).
+  vacio obtener_informe_clasificacion_compra(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                             bool tlfecha_contable);
+  std::string obtener_compras_por_centro_costo(const xbase::Date& tddesde,
+                                               const xbase::Date& tdhasta, bool tlfecha_contable);
+  // The work-area name of the table opened again (ordered by the tag when given), or "".
+  std::string abrir_tabla(std::string_view tcdbf, std::string_view tcorder);
+  void cerrar_tabla(std::string_view tcalias);
+
+  // Collections and payments (app_negocio_cobranzas.cpp): AUXI_FPAGO as XML, "" when the
+  // conversion fails.
+  std::string obtener_detalle_cobranzas(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_detalle_pagos(const xbase::Date& tddesde, const xbase::Date& tdhasta);
 
   RunContext& run() { return run_; }
 
