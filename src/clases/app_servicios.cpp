@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "clases/app.h"
+#include "clases/app_negocio_clases.h"
 #include "clases/mysql.h"
-#include "clases/mysql_producto.h"
-#include "clases/mysql_tablas.h"
 #include "clases/text.h"
 #include "host/clock.h"
 #include "host/error.h"
@@ -103,11 +102,11 @@ xbase::DateTime app::save_sync(std::optional<int> tnsesion) {
 }
 
 void app::obtener_familias(std::optional<int> tnsesion) {
-  obtener_tabla_busqueda<mysql_tablas::familias>(run_, tnsesion, "familias");
+  obtener_tabla_busqueda<familias>(run_, tnsesion, "familias");
 }
 
 void app::obtener_rubros(std::optional<int> tnsesion) {
-  obtener_tabla_busqueda<mysql_tablas::rubros>(run_, tnsesion, "rubros");
+  obtener_tabla_busqueda<rubros>(run_, tnsesion, "rubros");
 }
 
 void app::recalcular_codigo_comprobantes() {
@@ -118,7 +117,11 @@ void app::recalcular_codigo_comprobantes() {
 
 bool app::probar_conexion_mysql() {
   mysql conexion(run_);
-  usar_parametros_del_producto(run_, conexion);
+  conexion.servidor = negocio::ajuste_texto(run_, "mysql_servidor");
+  conexion.basedatos = negocio::ajuste_texto(run_, "mysql_basedatos");
+  conexion.usuario = negocio::ajuste_texto(run_, "mysql_usuario");
+  conexion.clave = host::Secret(negocio::ajuste_texto(run_, "mysql_clave"));
+  conexion.driver = negocio::ajuste_texto(run_, "mysql_driver");
   const bool conectado = conexion.conectar();
   conexion.desconectar();
   return conectado;
