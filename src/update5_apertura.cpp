@@ -1,5 +1,6 @@
 // The wizard's opening steps: the set-up table, the role, the FTP transfer library, the
 // encryption component, the update engine, the administrator test and the pages' defaults.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -148,6 +149,8 @@ bool frmUPDATE::crear_motor() {
     return false;
   }
   oupdate->ocontainerform = this;
+  // Status texts go to the active window when it is a form that shows them.
+  oupdate->ventana_activa = [] { return dynamic_cast<wizard_form*>(QApplication::activeWindow()); };
   return true;
 }
 

@@ -197,3 +197,15 @@ TEST_F(WizardOpening, AKindOfRunThatCannotBeReadIsLoggedAndTheStartsOneKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WizardOpening, TheEngineWritesItsStatusTextsThroughTheWizard) {
+  auto form = abrir_tipo("2", true);
+  form->oupdate->actualizar_estado_actualizacion("Verificando servidor FTP", 30);
+  EXPECT_EQ(label(*form, "tab_estado", "lblmensaje")->text().toStdString(),
+            "Verificando servidor FTP");
+  EXPECT_NE(log_bytes().find(" - Verificando servidor FTP\r\n"), std::string::npos);
+}
+
+}  // namespace
