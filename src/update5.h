@@ -189,13 +189,8 @@ class frmUPDATE final : public QDialog, public wizard_form {
   RunContext& run() { return run_; }
   // True while the start button's run is going: the window neither closes nor starts it again.
   bool en_ejecucion() const { return en_ejecucion_; }
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
- private:
-  // Marks the run as going for as long as it lives.
+  // Marks the run as going for as long as it lives: while one lives no link acts, the start
+  // button does nothing and the window does not close.
   class Ejecucion {
    public:
     explicit Ejecucion(frmUPDATE& form) : form_(form) { form_.en_ejecucion_ = true; }
@@ -207,6 +202,11 @@ class frmUPDATE final : public QDialog, public wizard_form {
     frmUPDATE& form_;
   };
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
   // update5.cpp: the pages.
   void construir();
   QWidget* nueva_pagina(const char* nombre, const char* caption);

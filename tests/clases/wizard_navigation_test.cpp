@@ -230,6 +230,25 @@ TEST_F(WizardNavigation, TheStartButtonShowsTheStatusPageFromAnyOfItsParts) {
   }
 }
 
+TEST_F(WizardNavigation, WhileARunGoesTheWizardNeitherClosesNorStartsAgain) {
+  auto form = abrir_tipo("2", true);
+  {
+    const velmora::frmUPDATE::Ejecucion ejecucion(*form);
+    form->activar_tab("tab_estado");
+    click(*form, "tab_estado", "lnk_cerrar");
+    form->close();  // the window's close box
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    click(*form, "tab_estado", "lnk_atras");
+    EXPECT_EQ(form->pagina_activa(), "tab_estado");
+    form->activar_tab("tab_actualizar");
+    click(*form, "tab_actualizar", "btnActualizar");
+    EXPECT_EQ(form->pagina_activa(), "tab_actualizar");
+  }
+  click(*form, "tab_actualizar", "lnk_cerrar");
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(WizardNavigation, CerrarClosesTheWizard) {
   auto form = abrir_tipo("2", true);
   click(*form, "tab_inicio", "lnk_cerrar");

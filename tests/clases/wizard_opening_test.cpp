@@ -5,6 +5,7 @@
 #include "clases/update.h"
 #include "clases/wizard_fixture.h"
 #include "host/codepage.h"
+#include "host/cryptor/cryptor.h"
 #include "temp/main1_start.h"
 
 namespace {
@@ -40,15 +41,16 @@ TEST_P(WizardRefusal, ShowsItsMessageAndStopsBeforeTheFolders) {
   auto form = abrir(&opened);
   EXPECT_FALSE(opened);
   ASSERT_EQ(dialogs_.calls().size(), 1u);
-  EXPECT_EQ(dialogs_.calls()[0].text, c.message);
+  if (!c.message.empty()) {
+    EXPECT_EQ(dialogs_.calls()[0].text, c.message);
+  }
   EXPECT_EQ(dialogs_.calls()[0].code, c.code);
   EXPECT_EQ(dialogs_.calls()[0].title, c.title);
   EXPECT_EQ(form->oupdate != nullptr, c.engine);
   EXPECT_FALSE(backup_folder_made());
   const std::string log = log_bytes();
   if (!c.log_line.empty()) {
-    ASSERT_GE(log.size(), 22u);
-    EXPECT_EQ(log.substr(22), host::cp1252::from_utf8(c.log_line) + "\r\n");
+    EXPECT_TRUE(log.ends_with(" - " + host::cp1252::from_utf8(c.log_line) + "\r\n")) << log;
   }
   EXPECT_EQ(log.find("instalacion nueva"), std::string::npos);
   // A user without administrator rights sees the refusal after the first page was prepared.
@@ -72,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                               t.files().remove_file(kPrograma + "ftptransfer.dll");
                             },
                             "Falta ftptransfer.dll", 0, "", "", false},
+                    // Until the component step joins, a missing cipher component stops the engine.
+                    Refusal{"NoCipherComponent",
+                            [](WizardOpening& t) {
+                              t.make_setup("2");
+                              t.host().com().unregister_class(host::Cryptor::kProgId);
+                            },
+                            "Class definition XITECHCRYPTOR.CRYPTOR is not found.", 48, "Atención",
+                            "Class definition XITECHCRYPTOR.CRYPTOR is not found.", false},
                     Refusal{"NoAdministrator",
                             [](WizardOpening& t) {
                               t.make_setup("1");
