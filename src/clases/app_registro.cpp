@@ -1,7 +1,9 @@
 // The start and close log LOGS: one row per start ("I"), normal close ("C") and unexpected close
 // found afterwards ("X") of the product on each machine.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "clases/app.h"
@@ -44,30 +46,31 @@ void agregar_evento(const app& oapp, xbase::Session& sesion, const evento& e) {
                 {"FUPDATED", momento}});
 }
 
-// The machines whose rows at their latest moment include a start, once per such row.
+// The machines whose latest row is a start. Rows of one moment follow their numbers: a start
+// and the unexpected close recorded for it within the same second must not leave the machine
+// reported again on every check.
 std::vector<std::string> sin_cierre(xbase::Session& sesion) {
-  struct ultimo {
+  struct ultima_fila {
     xbase::DateTime momento;
-    std::vector<std::string> estados;
+    std::int64_t id = 0;
+    bool es_inicio = false;
   };
-  std::map<std::string, ultimo> por_equipo;
-  {
-    WorkArea logs(sesion, kTablaLogs, std::string(kTablaLogs));
-    logs->scan([&](const xbase::RecordView& fila) {
-      const xbase::Value cuando = fila.get("FECHAHORA");
-      const xbase::DateTime momento = cuando.is_null() ? xbase::DateTime{} : cuando.datetime();
-      auto [it, nuevo] =
-          por_equipo.try_emplace(text::trim(fila.get("PCNAME").text()), ultimo{momento, {}});
-      ultimo& u = it->second;
-      if (!nuevo && momento > u.momento) u = ultimo{momento, {}};
-      if (momento == u.momento) u.estados.push_back(text::trim(fila.get("ESTADO").text()));
-      return true;
-    });
-  }
+  std::map<std::string, ultima_fila> por_equipo;
+  WorkArea logs(sesion, kTablaLogs, std::string(kTablaLogs));
+  logs->scan([&](const xbase::RecordView& fila) {
+    const xbase::Value cuando = fila.get("FECHAHORA");
+    const ultima_fila esta{cuando.is_null() ? xbase::DateTime{} : cuando.datetime(),
+                           text::val(fila.get("ID").text()),
+                           text::trim(fila.get("ESTADO").text()) == "I"};
+    auto [it, nueva] = por_equipo.try_emplace(text::trim(fila.get("PCNAME").text()), esta);
+    ultima_fila& ultima = it->second;
+    if (!nueva && std::tie(esta.momento, esta.id) >= std::tie(ultima.momento, ultima.id))
+      ultima = esta;
+    return true;
+  });
   std::vector<std::string> equipos;
-  for (const auto& [pcname, u] : por_equipo)
-    for (const std::string& estado : u.estados)
-      if (estado == "I") equipos.push_back(pcname);
+  for (const auto& [pcname, ultima] : por_equipo)
+    if (ultima.es_inicio) equipos.push_back(pcname);
   return equipos;
 }
 

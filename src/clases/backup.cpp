@@ -87,19 +87,7 @@ bool backup::hacer_backup(std::optional<bool> lUploadBackup) {
   if (lUploadBackup.value_or(false)) backupnube = true;
   carpeta_backup_cliente_servidor.clear();
 
-  carpeta_destino_backup = text::trim(carpeta_destino_backup);
-  if (!carpeta_destino_backup.empty())
-    carpeta_destino_backup = wp::add_backslash(carpeta_destino_backup);
-  bool destino = false;
-  if (!carpeta_destino_backup.empty()) {
-    try {
-      if (!ofs.folder_exists(carpeta_destino_backup)) ofs.make_folders(carpeta_destino_backup);
-      destino = ofs.folder_exists(carpeta_destino_backup);
-    } catch (const host::Error&) {
-      destino = false;
-    }
-  }
-  if (!destino) {
+  if (!preparar_carpeta_destino()) {
     run_.dialogs.message_box(
         "No existe la carpeta de destino del backup : " + carpeta_destino_backup,
         ui::kIconExclamation, "Error");
@@ -143,26 +131,8 @@ bool backup::hacer_backup(std::optional<bool> lUploadBackup) {
     informar_estado("", 50);
   }
 
-  if (seguir) {
-    const std::string archivo = carpeta_temporal_backup + archivobackup;
-    try {
-      ofs.copy_file(archivo, wp::add_backslash(oapp().carpeta_backup) + archivobackup, true);
-    } catch (const host::Error& e) {
-      fallar_copia("No se pudo copiar el archivo " + archivo + " - " + e.what());
-    }
-  }
-
-  if (seguir) {
-    if (backupnube) {
-      informar_estado("Copiando archivos a la nube", 60);
-      seguir = copiar_archivos_comprimidos_al_servidor();
-      informar_estado("Copiando archivos a la nube", 90);
-    } else {
-      informar_estado("Copiando archivos a la carpeta destino", 60);
-      seguir = copiar_archivos_comprimidos_a_destino();
-      informar_estado("Copiando archivos a la carpeta destino", 90);
-    }
-  }
+  if (seguir) copiar_a_carpeta_backup();
+  if (seguir) seguir = entregar();
 
   limpieza.ahora();
 
@@ -171,6 +141,18 @@ bool backup::hacer_backup(std::optional<bool> lUploadBackup) {
     informar_estado("El backup ha finalizado", 99);
   }
   return seguir;
+}
+
+bool backup::preparar_carpeta_destino() {
+  carpeta_destino_backup = text::trim(carpeta_destino_backup);
+  if (carpeta_destino_backup.empty()) return false;
+  carpeta_destino_backup = wp::add_backslash(carpeta_destino_backup);
+  try {
+    if (!ofs.folder_exists(carpeta_destino_backup)) ofs.make_folders(carpeta_destino_backup);
+    return ofs.folder_exists(carpeta_destino_backup);
+  } catch (const host::Error&) {
+    return false;
+  }
 }
 
 bool backup::backup_controles() {

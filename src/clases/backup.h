@@ -108,6 +108,13 @@ class backup {
   // missing.
   app& oapp() const;
   mysql& omysql() const;
+  // The destination trimmed, ended with a backslash and made when missing; false when it
+  // is empty or cannot be made.
+  bool preparar_carpeta_destino();
+  // The archive's copy in the program's backup folder; a failure is shown and logged only.
+  void copiar_a_carpeta_backup();
+  // The archive to the download server or to the destination folder.
+  bool entregar();
   // The error log's path in the current default folder.
   std::string ruta_log() const;
   // A failure shown in a stop box and written to the error log.

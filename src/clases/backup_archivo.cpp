@@ -5,6 +5,7 @@
 
 #include "clases/app.h"
 #include "clases/backup.h"
+#include "clases/dbf_referencia.h"
 #include "clases/errores.h"
 #include "clases/text.h"
 #include "host/error.h"
@@ -19,7 +20,8 @@ namespace {
 namespace wp = host::winpath;
 
 // The platform's resource table never travels with the data.
-constexpr std::string_view kTablaRecursos = "FOXUSER";
+constexpr std::string_view kTablaRecursos =
+    estructuras::tabla_recursos.substr(0, estructuras::tabla_recursos.find('.'));
 constexpr std::array<std::string_view, 4> kPatronesArchivados = {"*.DBF", "*.FPT", "*.CDX",
                                                                  "*.SQL"};
 constexpr std::array<std::string_view, 5> kTiposValidos = {"DBF", "CDX", "FPT", "CAB", "ZIP"};

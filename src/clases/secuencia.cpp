@@ -1,6 +1,7 @@
 #include "clases/secuencia.h"
 
 #include "clases/text.h"
+#include "host/error.h"
 #include "xbase/cdx/table_index.h"
 #include "xbase/error.h"
 
@@ -13,7 +14,7 @@ std::string id_de_secuencia(std::int64_t n) {
 }
 
 tabla_numerada::tabla_numerada(xbase::Session& sesion, std::string_view nombre, std::string alias)
-    : area_(sesion, nombre, std::move(alias)), indice_(xbase::TableIndex::attach(*area_)) {}
+    : area_(sesion, nombre, std::move(alias)) {}
 
 tabla_numerada::~tabla_numerada() = default;
 
@@ -26,11 +27,16 @@ void tabla_numerada::con_tabla_bloqueada(const std::function<void()>& cuerpo) {
     xbase::Table& tabla;
     ~liberar() { tabla.unlock_all(); }
   } al_salir{tabla};
+  // The index is read under the lock: while another machine appends, its table and its index
+  // file disagree on the record count for a moment.
+  if (!indice_) indice_ = xbase::TableIndex::attach(tabla);
   cuerpo();
 }
 
 std::string tabla_numerada::siguiente_id() {
   xbase::Table& tabla = *area_;
+  if (!indice_ || !tabla.file_locked())
+    throw host::Error("A sequence number is drawn only under the table lock: " + tabla.name());
   indice_->set_order(tabla, "ID", true);
   std::int64_t mayor = 0;
   tabla.scan([&](const xbase::RecordView& fila) {

@@ -24,8 +24,9 @@ std::string id_de_secuencia(std::int64_t n);
 
 class tabla_numerada {
  public:
-  // Opens the table shared under `alias` with its structural index; throws as the table
-  // engine does (missing file, table held exclusively elsewhere, damaged index).
+  // Opens the table shared under `alias`; throws as the table engine does (missing file, table
+  // held exclusively elsewhere). Its structural index is attached at the first table lock,
+  // and every write must happen under that lock.
   tabla_numerada(xbase::Session& sesion, std::string_view nombre, std::string alias);
   tabla_numerada(const tabla_numerada&) = delete;
   tabla_numerada& operator=(const tabla_numerada&) = delete;
@@ -35,10 +36,10 @@ class tabla_numerada {
   xbase::Table* operator->() { return &*area_; }
 
   // Runs `cuerpo` holding the table lock, released however it leaves; throws when the lock
-  // cannot be had.
+  // cannot be had or the index does not match the table.
   void con_tabla_bloqueada(const std::function<void()>& cuerpo);
   // The number after the highest `ID` of the rows not marked deleted (tag `ID`); the first is 1.
-  // Call it while holding the table lock when a row with it is appended next.
+  // Only under the table lock.
   std::string siguiente_id();
   // Appends one row with the next `ID` under the table lock and returns that `ID`.
   std::string agregar(std::vector<xbase::Assignment> valores);

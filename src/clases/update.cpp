@@ -99,8 +99,27 @@ std::string update::en_carpeta_actual(std::string_view ruta) const {
 
 bool update::actualizar_sistema(wizard_form& toform, bool tlequipo_central, int tntipo_setup) {
   oform = &toform;
-  bool seguir = true;
+  bool seguir = false;
 
+  try {
+    seguir = comprobar(tlequipo_central, tntipo_setup);
+    seguir = seguir && preparar_carpetas(tlequipo_central);
+    seguir = seguir && consultar_version();
+    seguir = seguir && instalar_version(tlequipo_central, tntipo_setup);
+  } catch (...) {
+    // The work folder goes in every case; the error itself is the caller's.
+    try {
+      limpiar_carpeta_temporal();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  limpiar_carpeta_temporal();
+  return seguir;
+}
+
+bool update::comprobar(bool central, int tipo) {
+  bool seguir = true;
   if (text::trim(sistema).empty()) {
     seguir = false;
     log("Error de configuraciòn , el tipo de sistema no esta definido");
@@ -110,7 +129,7 @@ bool update::actualizar_sistema(wizard_form& toform, bool tlequipo_central, int 
 
   // The web service is asked in every case, so its test shows up in the log.
   log("check conexion al webserv");
-  if (!ows.test(toform)) {
+  if (!ows.test(*oform)) {
     seguir = false;
     log("No se puede acceder al sistema web de actualizacion");
     log("no conexion al webserv");
@@ -126,7 +145,7 @@ bool update::actualizar_sistema(wizard_form& toform, bool tlequipo_central, int 
     }
   }
 
-  if (seguir && tlequipo_central) {
+  if (seguir && central) {
     log("Comprobando si el programa sigue abierto en la red");
     log("chequeo tablas abiertas");
     if (odbf.hay_tablas_abiertas(carpeta_datos_sistema)) {
@@ -139,22 +158,9 @@ bool update::actualizar_sistema(wizard_form& toform, bool tlequipo_central, int 
 
   // Whatever the checks gave: the lock keeps the product closed while the release lands, and
   // releasing it is the product's business.
-  if (tntipo_setup == setup_tipo_update && run_.oapp)
+  if (tipo == setup_tipo_update && run_.oapp)
     run_.oapp->app_bloquear("Actualizando sistema : " + hoy_a_medianoche(run_));
 
-  try {
-    seguir = seguir && preparar_carpetas(tlequipo_central);
-    seguir = seguir && consultar_version();
-    seguir = seguir && descargar(tlequipo_central, tntipo_setup);
-  } catch (...) {
-    // The work folder goes in every case; the error itself is the caller's.
-    try {
-      limpiar_carpeta_temporal();
-    } catch (const std::exception&) {
-    }
-    throw;
-  }
-  limpiar_carpeta_temporal();
   return seguir;
 }
 
@@ -210,7 +216,7 @@ bool update::consultar_version() {
   return control_espacio_disco();
 }
 
-bool update::descargar(bool central, int tipo) {
+bool update::instalar_version(bool central, int tipo) {
   log("Descargando las actualizaciones ... ");
   const bool descargado = descargar_archivos_actualizacion();
   if (!descargado)

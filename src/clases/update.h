@@ -127,10 +127,13 @@ class update {
  private:
   // One line through the run's form.
   void log(const std::string& texto) const;
+  // The checks and, on an update, the lock; false when a check failed.
+  bool comprobar(bool central, int tipo);
   // The run's steps after the checks, while nothing has failed.
   bool preparar_carpetas(bool central);
   bool consultar_version();
-  bool descargar(bool central, int tipo);
+  // The download, the table steps and the executable.
+  bool instalar_version(bool central, int tipo);
   // Copies the downloaded executable over the installed one; the error's lines when it fails.
   bool copiar_ejecutable(const std::function<void(const std::string&)>& anotar);
   // Deletes the work folder's files and the folder itself.

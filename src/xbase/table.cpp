@@ -465,7 +465,7 @@ void Table::append(const std::vector<Assignment>& values) {
   } header_lock{store};
 
   store.refresh_count();
-  store.refresh_counters(structure);
+  store.refresh_counters();
   std::string row = s.blank;
   std::vector<std::pair<std::size_t, std::int32_t>> counters;
   for (std::size_t i = 0; i < structure.size(); ++i) {

@@ -28,12 +28,12 @@ Row lock_row(const std::string& id, const std::string& estado, const std::string
           {"PCUSER", xbase::Value("jefe")}};
 }
 
-class Lock : public testsupport::JournalRun {
+class MaintenanceLock : public testsupport::JournalRun {
  protected:
   std::vector<std::string> estados() { return texts(kBloqueos, "ESTADO"); }
 };
 
-TEST_F(Lock, TakingWritesOneActiveRowNumberedAfterTheHighestLiveOne) {
+TEST_F(MaintenanceLock, TakingWritesOneActiveRowNumberedAfterTheHighestLiveOne) {
   // Row 3 is deleted: its higher number does not count.
   make_bloqueos({lock_row("0000000041", "ACTIVO "), lock_row("0000000007", "INACTIVO"),
                  lock_row("0000000099", "INACTIVO")},
@@ -57,14 +57,14 @@ TEST_F(Lock, TakingWritesOneActiveRowNumberedAfterTheHighestLiveOne) {
   EXPECT_TRUE(oapp().app_esta_bloqueada());
 }
 
-TEST_F(Lock, TheFirstLockIsNumberOneAndAnEmptyReasonIsNamed) {
+TEST_F(MaintenanceLock, TheFirstLockIsNumberOneAndAnEmptyReasonIsNamed) {
   make_bloqueos({});
   EXPECT_TRUE(oapp().app_bloquear());
   EXPECT_EQ(texts(kBloqueos, "ID"), std::vector<std::string>{"0000000001"});
   EXPECT_EQ(texts(kBloqueos, "MOTIVO"), std::vector<std::string>{"No especificado"});
 }
 
-TEST_F(Lock, TakingWhileInForceChangesNothingAndSaysNothing) {
+TEST_F(MaintenanceLock, TakingWhileInForceChangesNothingAndSaysNothing) {
   // A lower-case, padded state is in force too.
   make_bloqueos({lock_row("0000000001", "INACTIVO"), lock_row("0000000002", " activo")});
   const std::string before = bytes(kBloqueos);
@@ -74,7 +74,7 @@ TEST_F(Lock, TakingWhileInForceChangesNothingAndSaysNothing) {
   EXPECT_EQ(bytes(kBloqueos), before);
 }
 
-TEST_F(Lock, AnyTableOfTheDataFolderInUseRefusesTheLockAndWritesNothing) {
+TEST_F(MaintenanceLock, AnyTableOfTheDataFolderInUseRefusesTheLockAndWritesNothing) {
   make_bloqueos({lock_row("0000000001", "INACTIVO")});
   make_table("C:\\Velmora\\data\\ventas.dbf", {testsupport::text_column("NRO", 8)}, {});
   const std::string before = bytes(kBloqueos);
@@ -96,7 +96,7 @@ TEST_F(Lock, AnyTableOfTheDataFolderInUseRefusesTheLockAndWritesNothing) {
   EXPECT_TRUE(oapp().app_bloquear("reparar"));
 }
 
-TEST_F(Lock, WithoutTheLockTableNothingIsTakenOrReleased) {
+TEST_F(MaintenanceLock, WithoutTheLockTableNothingIsTakenOrReleased) {
   EXPECT_FALSE(oapp().app_bloquear("x"));
   EXPECT_FALSE(oapp().app_desbloquear(false));
   EXPECT_FALSE(oapp().app_desbloquear(true));
@@ -112,7 +112,7 @@ TEST_F(Lock, WithoutTheLockTableNothingIsTakenOrReleased) {
   EXPECT_NE(dialogs_.calls()[0].text.find("bloqueos"), std::string::npos);
 }
 
-TEST_F(Lock, ReleasesThatChangeNothing) {
+TEST_F(MaintenanceLock, ReleasesThatChangeNothing) {
   struct Case {
     const char* name;
     const char* estado;  // of the only row
@@ -145,7 +145,7 @@ TEST_F(Lock, ReleasesThatChangeNothing) {
   EXPECT_EQ(dialogs_.calls()[0].title, "Atención");
 }
 
-TEST_F(Lock, AQuietReleaseStampsEveryActiveRow) {
+TEST_F(MaintenanceLock, AQuietReleaseStampsEveryActiveRow) {
   make_bloqueos({lock_row("0000000001", "ACTIVO"), lock_row("0000000002", "INACTIVO"),
                  lock_row("0000000003", "ACTIVO")});
   oapp().usuario = "SOPORTE";
@@ -162,14 +162,14 @@ TEST_F(Lock, AQuietReleaseStampsEveryActiveRow) {
 }
 
 // The product's start program, run after an interactive release: a script that leaves a mark.
-class LockWithStartProgram : public testing::Test {
+class MaintenanceLockWithStartProgram : public testing::Test {
  protected:
   static testsupport::TestHostOptions options() {
     testsupport::TestHostOptions o;
     o.extra_toml = "[product]\nstart_program = 'C:\\Velmora\\inicio.sh'\n";
     return o;
   }
-  LockWithStartProgram() {
+  MaintenanceLockWithStartProgram() {
     const std::string script = test_host_.native("C:\\Velmora\\inicio.sh");
     test_host_.put_file("Velmora/inicio.sh", "#!/bin/sh\npwd > started.txt\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -183,7 +183,7 @@ class LockWithStartProgram : public testing::Test {
   testsupport::Machine caja{test_host_.settings(), "CAJA1", "002"};
 };
 
-TEST_F(LockWithStartProgram, AnAnsweredReleaseFreesTheSystemAndStartsTheProduct) {
+TEST_F(MaintenanceLockWithStartProgram, AnAnsweredReleaseFreesTheSystemAndStartsTheProduct) {
   velmora::app& oapp = *caja.run.oapp;
   ASSERT_TRUE(oapp.app_bloquear("x"));
   caja.dialogs.answer(ui::kYes);
@@ -204,7 +204,7 @@ TEST_F(LockWithStartProgram, AnAnsweredReleaseFreesTheSystemAndStartsTheProduct)
   EXPECT_EQ(std::filesystem::path(folder), std::filesystem::path(test_host_.native("C:\\Velmora")));
 }
 
-TEST_F(Lock, AReleaseWithoutAStartProgramSaysSoAndStillCounts) {
+TEST_F(MaintenanceLock, AReleaseWithoutAStartProgramSaysSoAndStillCounts) {
   make_bloqueos({lock_row("0000000001", "ACTIVO")});
   dialogs_.answer(ui::kYes);
   EXPECT_TRUE(oapp().app_desbloquear(true));
@@ -213,7 +213,7 @@ TEST_F(Lock, AReleaseWithoutAStartProgramSaysSoAndStillCounts) {
   EXPECT_EQ(texts(kBloqueos, "ESTADO"), std::vector<std::string>{"INACTIVO"});
 }
 
-TEST_F(Lock, TwoMachinesTakingAtOnceNeverBothHoldTheLock) {
+TEST_F(MaintenanceLock, TwoMachinesTakingAtOnceNeverBothHoldTheLock) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     make_bloqueos({});

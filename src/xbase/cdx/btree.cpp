@@ -288,7 +288,7 @@ std::vector<Node*> BTree::split(Node& n) {
     }
     mid = std::max<std::size_t>(1, i);
   }
-  const auto piece = [&](std::size_t from, std::size_t to) {
+  const auto slice = [&](std::size_t from, std::size_t to) {
     Node part;
     part.leaf = n.leaf;
     part.keys = n.keys.substr(from * length, (to - from) * length);
@@ -300,8 +300,8 @@ std::vector<Node*> BTree::split(Node& n) {
     return part;
   };
   for (std::size_t tries = 0; tries < n.size(); ++tries) {
-    const bool left_fits = fits(piece(0, mid), shape_);
-    const bool right_fits = fits(piece(mid, n.size()), shape_);
+    const bool left_fits = fits(slice(0, mid), shape_);
+    const bool right_fits = fits(slice(mid, n.size()), shape_);
     if (left_fits && right_fits) break;
     if (!left_fits && mid > 1)
       --mid;
@@ -311,7 +311,7 @@ std::vector<Node*> BTree::split(Node& n) {
       throw std::logic_error("index node cannot be split");
   }
 
-  Node right_part = piece(mid, n.size());
+  Node right_part = slice(mid, n.size());
   Node& right = pages_->create(shape_, n.leaf);
   right.keys = std::move(right_part.keys);
   right.recnos = std::move(right_part.recnos);
@@ -330,12 +330,12 @@ void BTree::repair_upwards(std::vector<Step>& path, std::size_t level) {
   const std::size_t length = shape_.length;
   for (;;) {
     Node& n = edit(path[level].page);
-    std::vector<Node*> pieces = fits(n, shape_) ? std::vector<Node*>{&n} : split(n);
+    std::vector<Node*> parts = fits(n, shape_) ? std::vector<Node*>{&n} : split(n);
     if (level == 0) {
-      if (pieces.size() == 1) return;
+      if (parts.size() == 1) return;
       Node& root = pages_->create(shape_, false);
       root.root = true;
-      for (Node* p : pieces) {
+      for (Node* p : parts) {
         p->root = false;
         root.insert(root.size(), p->key(p->size() - 1, length), p->recnos.back(), p->page);
       }
@@ -345,13 +345,13 @@ void BTree::repair_upwards(std::vector<Step>& path, std::size_t level) {
     Node& parent = edit(path[level - 1].page);
     const std::size_t child = path[level - 1].index;
     const bool was_last = child + 1 == parent.size();
-    parent.set(child, pieces[0]->key(pieces[0]->size() - 1, length), pieces[0]->recnos.back(),
+    parent.set(child, parts[0]->key(parts[0]->size() - 1, length), parts[0]->recnos.back(),
                length);
-    for (std::size_t j = 1; j < pieces.size(); ++j) {
-      Node* p = pieces[j];
+    for (std::size_t j = 1; j < parts.size(); ++j) {
+      Node* p = parts[j];
       parent.insert(child + j, p->key(p->size() - 1, length), p->recnos.back(), p->page);
     }
-    if (pieces.size() == 1 && !was_last) return;
+    if (parts.size() == 1 && !was_last) return;
     --level;
   }
 }

@@ -221,6 +221,29 @@ TEST_F(TableIndexTest, MissingFieldOrFunctionIsConditionTwelve) {
   EXPECT_TRUE(index->tags().empty());
 }
 
+TEST_F(TableIndexTest, OpeningWithATagOnAMissingFieldIsConditionTwelve) {
+  {
+    Table table = create("ventas.dbf", ventas_columns);
+    TableIndex::attach(table)->create_tag(table, ventas_tags[3]);  // on TALON
+    table.close();
+  }
+  const std::string cdx = files().read_file("C:\\datos\\ventas.cdx");
+  {
+    // The same table without TALON, and the old index file beside it.
+    Table table = create("ventas.dbf", {{"NOMBRE", FieldType::character, 20}});
+    table.set_structural_index(true);
+    table.close();
+  }
+  files().write_file("C:\\datos\\ventas.cdx", cdx);
+  Table table = open("ventas.dbf");
+  try {
+    TableIndex::attach(table);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.condition(), condition::variable_not_found);
+  }
+}
+
 TEST_F(TableIndexTest, StaleIndexIsRefusedAndRebuiltByReindex) {
   std::mt19937 rng(5);
   std::string old_cdx;
