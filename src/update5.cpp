@@ -1,9 +1,7 @@
 #include "update5.h"
 
 #include <QButtonGroup>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
