@@ -1,6 +1,7 @@
 #include "run_context.h"
 
 #include "clases/app.h"
+#include "clases/mysql.h"
 #include "clases/red.h"
 #include "herramientas.h"
 #include "host/host.h"

@@ -24,6 +24,7 @@ namespace velmora {
 
 class app;
 class herramientas;
+class mysql;
 class unidades_red;
 
 struct RunContext {
@@ -59,6 +60,9 @@ struct RunContext {
   std::optional<bool> plModoProduccion;
   std::optional<bool> plSimularModoProduccion;
   std::optional<std::string> pcCarpetaExeCliente;
+  // The product's MySQL access object, which the full backup and its restore use; null while
+  // the product has supplied none.
+  std::unique_ptr<mysql> omysql;
 
   // Makes the network object that maps and tests the central machine's share; unset while
   // the network class is not part of the build.

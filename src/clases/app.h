@@ -17,6 +17,7 @@ struct RunContext;
 namespace negocio {
 struct venta_en_curso;
 }
+class config;
 
 class app {
  public:
@@ -79,6 +80,25 @@ class app {
   bool habilitar_puerto_mysql();
   bool habilitar_app_en_firewall(const std::string& tccarpeta, const std::string& tcarchivo);
   bool configurar_uso_compartido(const std::string& tcestado);
+
+  // --- Maintenance lock (app_bloqueo.cpp) ----------------------------------------------------
+  // True when this call took the lock: the lock table is there, no lock is in force and every
+  // table of the data folder can be opened exclusively.
+  bool app_bloquear(std::string_view tcmotivo = {});
+  // True when the lock rows were released; an interactive call asks first and then starts the
+  // product's start program (the setting "product.start_program").
+  bool app_desbloquear(bool tlinteractivo);
+  bool app_esta_bloqueada();
+
+  // --- Start and close log (app_registro.cpp) -----------------------------------------------
+  // These raise what the table engine raises (the log missing or held exclusively elsewhere).
+  void registrar_ingreso();
+  void registrar_cierre();
+  // Records an unexpected close for every machine whose latest row is a start and warns once.
+  bool hay_cierre_inesperado();
+  // Throws host::Error while `oconfigapp` is not supplied.
+  void registrar_cierre_inesperado(const std::string& tcpcname);
+  config* oconfigapp = nullptr;  // the product's machine configuration; supplied by the product
 
   // --- Business figures (app_negocio*.cpp) ---------------------------------------------------
   // They work in the current set of open tables and leave their result cursors open there.

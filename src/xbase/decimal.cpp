@@ -121,6 +121,7 @@ Decimal Decimal::from_double(double value, int scale) {
 
 Decimal Decimal::rounded(int places) const {
   places = std::clamp(places, 0, max_scale);
+  if (places == scale_) return *this;
   Decimal d;
   d.scale_ = places;
   if (places >= scale_) {
@@ -132,7 +133,7 @@ Decimal Decimal::rounded(int places) const {
 }
 
 std::optional<std::int64_t> Decimal::to_int64() const {
-  int128 whole = mantissa_ / pow10(scale_);
+  int128 whole = scale_ == 0 ? mantissa_ : mantissa_ / pow10(scale_);
   if (whole > std::numeric_limits<std::int64_t>::max() ||
       whole < std::numeric_limits<std::int64_t>::min())
     return std::nullopt;
@@ -179,16 +180,29 @@ bool Decimal::write_fixed(char* out, int width, int places) const {
   const bool neg = m < 0;
   char text[48];
   int n = 0;  // the text, built from its end
-  auto next_digit = [&] {
-    int128 q = m / 10;
-    int d = static_cast<int>(m - q * 10);
-    text[47 - n++] = static_cast<char>('0' + (d < 0 ? -d : d));
-    m = q;
-  };
-  for (int i = 0; i < r.scale_; ++i) next_digit();
-  if (r.scale_ > 0) text[47 - n++] = '.';
-  do next_digit();
-  while (m != 0);
+  // Stored amounts fit 64 bits; their digits come without 128-bit divisions.
+  const int128 limit = static_cast<int128>(std::numeric_limits<std::uint64_t>::max());
+  if (m > -limit && m < limit) {
+    std::uint64_t u = static_cast<std::uint64_t>(neg ? -m : m);
+    for (int i = 0; i < r.scale_; ++i, u /= 10) text[47 - n++] = static_cast<char>('0' + u % 10);
+    if (r.scale_ > 0) text[47 - n++] = '.';
+    do {
+      text[47 - n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    m = 0;
+  } else {
+    auto next_digit = [&] {
+      int128 q = m / 10;
+      int d = static_cast<int>(m - q * 10);
+      text[47 - n++] = static_cast<char>('0' + (d < 0 ? -d : d));
+      m = q;
+    };
+    for (int i = 0; i < r.scale_; ++i) next_digit();
+    if (r.scale_ > 0) text[47 - n++] = '.';
+    do next_digit();
+    while (m != 0);
+  }
   if (neg) text[47 - n++] = '-';
   if (n > width) return false;
   std::memset(out, ' ', static_cast<std::size_t>(width - n));

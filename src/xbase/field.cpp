@@ -154,6 +154,7 @@ namespace {
 // Field names are ASCII letters, digits and underscores, so ASCII case folding is enough.
 bool same_name(std::string_view stored, std::string_view wanted) {
   if (stored.size() != wanted.size()) return false;
+  if (stored == wanted) return true;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const char a = stored[i];
     const char b = wanted[i];
@@ -173,6 +174,11 @@ std::optional<std::size_t> Structure::find(std::string_view name) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (same_name(fields_[i].name, name)) return i;
   return std::nullopt;
+}
+
+std::optional<std::size_t> Structure::find(std::string_view name, std::size_t hint) const {
+  if (hint < fields_.size() && same_name(fields_[hint].name, name)) return hint;
+  return find(name);
 }
 
 std::size_t Structure::index_of(std::string_view name) const {

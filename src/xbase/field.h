@@ -72,6 +72,8 @@ class Structure {
   std::size_t size() const { return fields_.size(); }
   const Field& operator[](std::size_t index) const { return fields_[index]; }
   std::optional<std::size_t> find(std::string_view name) const;
+  // The same, trying position `hint` first (callers that name columns in their order).
+  std::optional<std::size_t> find(std::string_view name, std::size_t hint) const;
   // Throws Error(variable_not_found) for an unknown name.
   std::size_t index_of(std::string_view name) const;
 

@@ -291,6 +291,10 @@ void encode(const Structure& s, const Field& f, const Value& value, char* record
       put_number(f, value.as_decimal(), p);
       return;
     case FieldType::integer:
+      if (value.kind() == ValueKind::integer) {
+        write_u32(p, static_cast<std::uint32_t>(value.integer()));
+        return;
+      }
       write_u32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole_or_overflow(
                        value.as_decimal(), std::numeric_limits<std::int32_t>::min(),
                        std::numeric_limits<std::int32_t>::max()))));

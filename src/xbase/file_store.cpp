@@ -37,7 +37,9 @@ DbfHeader read_header(int fd, const std::string& name) {
   if (length < prologue_size || length > size) throw_damaged(name);
   std::string bytes(length, '\0');
   if (read_at(fd, bytes.data(), length, 0) != length) throw_damaged(name);
-  return parse_header(bytes, size, name);
+  // Measured again after the count was read: a shared writer appends the row before it
+  // raises the count, so the later size always holds the rows that count names.
+  return parse_header(bytes, file_size(fd), name);
 }
 
 }  // namespace
@@ -224,7 +226,7 @@ void FileStore::forget_reads() {
   aside_.first = 0;
 }
 
-void FileStore::refresh_counters(Structure&) {
+void FileStore::refresh_counters() {
   if (exclusive_ || !header_.structure.has_autoincrement()) return;
   Structure& s = header_.structure;
   for (std::size_t i = 0; i < s.size(); ++i) {

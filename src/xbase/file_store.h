@@ -50,7 +50,7 @@ class FileStore final : public TableStore, private MemoSink {
   void forget_reads() override;
   const MemoSource* memos() const override { return memo_ ? &*memo_ : nullptr; }
   MemoSink* memo_sink() override { return memo_ ? this : nullptr; }
-  void refresh_counters(Structure& into) override;
+  void refresh_counters() override;
   void store_counter(std::size_t field, std::int32_t next) override;
   bool lock_header(int retries, int pause_ms) override;
   void unlock_header() override;

@@ -29,7 +29,7 @@ class MemoryStore final : public TableStore, private MemoSource, private MemoSin
   void forget_reads() override {}
   const MemoSource* memos() const override { return this; }
   MemoSink* memo_sink() override { return this; }
-  void refresh_counters(Structure&) override {}
+  void refresh_counters() override {}
   void store_counter(std::size_t, std::int32_t) override {}
   bool lock_header(int, int) override { return true; }
   void unlock_header() override {}

@@ -406,9 +406,24 @@ void Table::write_row(RowChange change, const std::string& before, const std::st
 }
 
 void Table::check_writable(std::size_t field) const {
-  const Field& f = state_->store->structure()[field];
+  const Field& f = (*state_->structure)[field];
   if (f.autoincrement() && state_->env->autoinc_error)
     throw Error(condition::read_only_field, "Field " + f.name + " is read-only.");
+}
+
+std::vector<std::size_t> Table::field_indexes(const std::vector<Assignment>& values) const {
+  const Structure& structure = *state_->structure;
+  std::vector<std::size_t> fields;
+  fields.reserve(values.size());
+  std::size_t hint = 0;
+  for (const auto& [name, value] : values) {
+    const auto index = structure.find(name, hint);
+    if (!index) throw_field_not_found(name);
+    check_writable(*index);
+    fields.push_back(*index);
+    hint = *index + 1;
+  }
+  return fields;
 }
 
 void Table::replace(std::string_view field, Value value) {
@@ -422,13 +437,8 @@ void Table::replace(std::initializer_list<Assignment> values) {
 void Table::replace(const std::vector<Assignment>& values) {
   State& s = *state_;
   if (s.eof) end_of_file();
-  const Structure& structure = s.store->structure();
-  std::vector<std::size_t> fields;
-  fields.reserve(values.size());
-  for (const auto& [name, value] : values) {
-    fields.push_back(structure.index_of(name));
-    check_writable(fields.back());
-  }
+  const Structure& structure = *s.structure;
+  const std::vector<std::size_t> fields = field_indexes(values);
   WriteLock lock(*s.store, s.recno, *s.env, record_locked(s.recno));
   std::string before = fresh_copy(lock.taken());
   std::string after = before;
@@ -446,11 +456,7 @@ void Table::append(const std::vector<Assignment>& values) {
   State& s = *state_;
   detail::TableStore& store = *s.store;
   Structure& structure = store.mutable_structure();
-  std::vector<std::size_t> fields;
-  for (const auto& [name, value] : values) {
-    fields.push_back(structure.index_of(name));
-    check_writable(fields.back());
-  }
+  const std::vector<std::size_t> fields = field_indexes(values);
   if (!store.lock_header(s.env->lock_retries, s.env->lock_retry_ms))
     throw Error(condition::file_in_use_other, "File is in use by another user: " + s.name + ".");
   struct HeaderLock {
@@ -459,7 +465,7 @@ void Table::append(const std::vector<Assignment>& values) {
   } header_lock{store};
 
   store.refresh_count();
-  store.refresh_counters(structure);
+  store.refresh_counters();
   std::string row = s.blank;
   std::vector<std::pair<std::size_t, std::int32_t>> counters;
   for (std::size_t i = 0; i < structure.size(); ++i) {

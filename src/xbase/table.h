@@ -161,6 +161,7 @@ class Table {
   std::string fresh_copy(bool locked_now);
   void write_row(RowChange change, const std::string& before, const std::string& after);
   void check_writable(std::size_t field) const;
+  std::vector<std::size_t> field_indexes(const std::vector<Assignment>& values) const;
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
                const StructureChange* change);

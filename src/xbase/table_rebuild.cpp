@@ -1,5 +1,6 @@
 #include "xbase/table_rebuild.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,8 @@ TableBuilder::TableBuilder(std::string table_native, std::string memo_native,
     MemoFile::initialize(memo_fd.get());
     memo_.emplace(std::move(memo_fd), name_, false, 0, 0);
   }
-  buffer_.reserve(4 << 20);
+  buffer_capacity_ = std::max<std::size_t>(4u << 20, structure_.record_length() + 1);
+  buffer_ = std::make_unique_for_overwrite<char[]>(buffer_capacity_);
 }
 
 TableBuilder::~TableBuilder() {
@@ -121,20 +123,26 @@ void TableBuilder::add_row(const char* bytes) {
 
 char* TableBuilder::add_row() {
   const std::size_t length = structure_.record_length();
-  if (buffer_.size() + length > buffer_.capacity()) write_buffer();
-  buffer_.resize(buffer_.size() + length);
+  // One byte stays free for the end-of-file mark.
+  if (buffer_used_ + length + 1 > buffer_capacity_) write_buffer();
+  char* row = buffer_.get() + buffer_used_;
+  buffer_used_ += length;
   ++rows_;
-  return buffer_.data() + buffer_.size() - length;
+  return row;
 }
 
 void TableBuilder::write_buffer() {
-  write_at(table_fd_.get(), buffer_, header_length_ + written_);
-  written_ += buffer_.size();
-  buffer_.clear();
+  write_at(table_fd_.get(), buffer_.get(), buffer_used_, header_length_ + written_);
+  // Start writing the block to disk now, so the sync before the swap has little left to wait
+  // for.
+  ::sync_file_range(table_fd_.get(), static_cast<off_t>(header_length_ + written_),
+                    static_cast<off_t>(buffer_used_), SYNC_FILE_RANGE_WRITE);
+  written_ += buffer_used_;
+  buffer_used_ = 0;
 }
 
 Fd TableBuilder::swap_in() {
-  buffer_.push_back('\x1A');
+  buffer_[buffer_used_++] = '\x1A';
   write_buffer();
   write_at(table_fd_.get(), serialize_header(structure_, rows_, flags_), 0);
   sync_file(table_fd_.get());

@@ -11,6 +11,7 @@
 // "structure.built" (new files complete), "structure.marked" and "structure.swapping" (memo
 // file swapped, table file not yet); see fault.h.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "xbase/field.h"
@@ -58,7 +59,10 @@ class TableBuilder {
   std::uint64_t header_length_ = 0;
   std::uint32_t rows_ = 0;
   std::uint64_t written_ = 0;  // row bytes already in the file
-  std::string buffer_;
+  // Rows waiting to be written; filled in place, so never cleared byte by byte.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_capacity_ = 0;
+  std::size_t buffer_used_ = 0;
   bool swapped_ = false;
 };
 

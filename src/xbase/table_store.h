@@ -44,7 +44,7 @@ class TableStore {
   virtual MemoSink* memo_sink() = 0;
 
   // Autoincrement counters: re-read from the file (shared use) and stored back.
-  virtual void refresh_counters(Structure& into) = 0;
+  virtual void refresh_counters() = 0;
   virtual void store_counter(std::size_t field, std::int32_t next) = 0;
   // The structure with the counters as they are now.
   virtual Structure& mutable_structure() = 0;

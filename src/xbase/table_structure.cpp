@@ -221,6 +221,24 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
 
   const std::string blank = detail::blank_record(target);
   std::string memory_row = blank;
+  // The parts of a new row that no carried-over bytes cover start blank.
+  std::vector<Segment> blanks;
+  {
+    std::vector<bool> covered(target.record_length(), false);
+    covered[0] = true;  // the deleted flag is set row by row
+    for (const Segment& segment : segments)
+      std::fill(covered.begin() + segment.to, covered.begin() + segment.to + segment.length, true);
+    for (std::uint32_t at = 0; at < target.record_length();) {
+      if (covered[at]) {
+        ++at;
+        continue;
+      }
+      std::uint32_t end = at;
+      while (end < target.record_length() && !covered[end]) ++end;
+      blanks.push_back({at, at, end - at});
+      at = end;
+    }
+  }
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
   if (count == 0) detail::fault_point("structure.copy");
@@ -243,8 +261,9 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     }
     if (!keep_deleted && from[0] == '*') continue;
     char* row = memory ? memory_row.data() : builder->add_row();
-    std::memcpy(row, blank.data(), blank.size());
     row[0] = from[0] == '*' ? '*' : ' ';
+    for (const Segment& part : blanks)
+      std::memcpy(row + part.to, blank.data() + part.from, part.length);
     for (const Segment& segment : segments)
       std::memcpy(row + segment.to, from + segment.from, segment.length);
     for (std::size_t i : slow) {

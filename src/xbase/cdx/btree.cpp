@@ -199,11 +199,12 @@ Position BTree::next(Position at) {
   const Node* n = &node(at.page);
   if (at.index + 1 < n->size()) return {at.page, at.index + 1};
   const std::uint32_t limit = pages_->end() / page_size;
-  for (std::uint32_t hops = 0; n->right != no_page; ++hops) {
+  for (std::uint32_t hops = 0, from = at.page; n->right != no_page; ++hops) {
     if (hops > limit) throw_corrupt("leaf chain loops");
     const std::uint32_t page = n->right;
     n = &node(page);
-    if (!n->leaf) throw_corrupt("leaf chain reaches an interior node");
+    if (!n->leaf || n->left != from) throw_corrupt("leaf chain broken");
+    from = page;
     if (!n->empty()) return {page, 0};
   }
   return {};
@@ -213,11 +214,12 @@ Position BTree::previous(Position at) {
   const Node* n = &node(at.page);
   if (at.index > 0) return {at.page, at.index - 1};
   const std::uint32_t limit = pages_->end() / page_size;
-  for (std::uint32_t hops = 0; n->left != no_page; ++hops) {
+  for (std::uint32_t hops = 0, from = at.page; n->left != no_page; ++hops) {
     if (hops > limit) throw_corrupt("leaf chain loops");
     const std::uint32_t page = n->left;
     n = &node(page);
-    if (!n->leaf) throw_corrupt("leaf chain reaches an interior node");
+    if (!n->leaf || n->right != from) throw_corrupt("leaf chain broken");
+    from = page;
     if (!n->empty()) return {page, static_cast<std::uint32_t>(n->size() - 1)};
   }
   return {};
@@ -286,7 +288,7 @@ std::vector<Node*> BTree::split(Node& n) {
     }
     mid = std::max<std::size_t>(1, i);
   }
-  const auto piece = [&](std::size_t from, std::size_t to) {
+  const auto slice = [&](std::size_t from, std::size_t to) {
     Node part;
     part.leaf = n.leaf;
     part.keys = n.keys.substr(from * length, (to - from) * length);
@@ -298,8 +300,8 @@ std::vector<Node*> BTree::split(Node& n) {
     return part;
   };
   for (std::size_t tries = 0; tries < n.size(); ++tries) {
-    const bool left_fits = fits(piece(0, mid), shape_);
-    const bool right_fits = fits(piece(mid, n.size()), shape_);
+    const bool left_fits = fits(slice(0, mid), shape_);
+    const bool right_fits = fits(slice(mid, n.size()), shape_);
     if (left_fits && right_fits) break;
     if (!left_fits && mid > 1)
       --mid;
@@ -309,7 +311,7 @@ std::vector<Node*> BTree::split(Node& n) {
       throw std::logic_error("index node cannot be split");
   }
 
-  Node right_part = piece(mid, n.size());
+  Node right_part = slice(mid, n.size());
   Node& right = pages_->create(shape_, n.leaf);
   right.keys = std::move(right_part.keys);
   right.recnos = std::move(right_part.recnos);
@@ -328,12 +330,12 @@ void BTree::repair_upwards(std::vector<Step>& path, std::size_t level) {
   const std::size_t length = shape_.length;
   for (;;) {
     Node& n = edit(path[level].page);
-    std::vector<Node*> pieces = fits(n, shape_) ? std::vector<Node*>{&n} : split(n);
+    std::vector<Node*> parts = fits(n, shape_) ? std::vector<Node*>{&n} : split(n);
     if (level == 0) {
-      if (pieces.size() == 1) return;
+      if (parts.size() == 1) return;
       Node& root = pages_->create(shape_, false);
       root.root = true;
-      for (Node* p : pieces) {
+      for (Node* p : parts) {
         p->root = false;
         root.insert(root.size(), p->key(p->size() - 1, length), p->recnos.back(), p->page);
       }
@@ -343,13 +345,13 @@ void BTree::repair_upwards(std::vector<Step>& path, std::size_t level) {
     Node& parent = edit(path[level - 1].page);
     const std::size_t child = path[level - 1].index;
     const bool was_last = child + 1 == parent.size();
-    parent.set(child, pieces[0]->key(pieces[0]->size() - 1, length), pieces[0]->recnos.back(),
+    parent.set(child, parts[0]->key(parts[0]->size() - 1, length), parts[0]->recnos.back(),
                length);
-    for (std::size_t j = 1; j < pieces.size(); ++j) {
-      Node* p = pieces[j];
+    for (std::size_t j = 1; j < parts.size(); ++j) {
+      Node* p = parts[j];
       parent.insert(child + j, p->key(p->size() - 1, length), p->recnos.back(), p->page);
     }
-    if (pieces.size() == 1 && !was_last) return;
+    if (parts.size() == 1 && !was_last) return;
     --level;
   }
 }
@@ -411,6 +413,10 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
   std::unordered_set<std::uint32_t> seen;
   std::size_t leaf_depth = 0;
   bool leaf_seen = false;
+  struct Link {
+    std::uint32_t page, left, right;
+  };
+  std::vector<Link> leaves;  // in key order, for checking the leaf chain
   const std::size_t length = shape_.length;
   // Appends the subtree's pairs to `out`; the caller checks that its key names the last one.
   auto walk = [&](auto& self, std::uint32_t page, std::size_t depth) -> void {
@@ -422,6 +428,7 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
       leaf_seen = true;
       leaf_depth = depth;
       if (n.empty() && depth > 0) throw_corrupt("empty leaf below the root");
+      leaves.push_back({page, n.left, n.right});
       for (std::size_t i = 0; i < n.size(); ++i) {
         if (!out.empty()) {
           const int order = n.key(i, length).compare(out.back().first);
@@ -445,6 +452,13 @@ std::vector<std::pair<std::string, std::uint32_t>> BTree::entries() {
     }
   };
   walk(walk, root_, 0);
+  // Walks go from leaf to leaf: the chain must link the leaves in the order of their keys.
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    const std::uint32_t left = i == 0 ? no_page : leaves[i - 1].page;
+    const std::uint32_t right = i + 1 == leaves.size() ? no_page : leaves[i + 1].page;
+    if (leaves[i].left != left || leaves[i].right != right)
+      throw_corrupt("leaf chain out of order");
+  }
   return out;
 }
 

@@ -305,8 +305,10 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   TagInfo wanted;
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
-  const auto collation = cdx::parse_collation(spec.collation.empty() ? "MACHINE" : spec.collation);
-  if (!collation) throw Error(1915, "Collating sequence \"" + spec.collation + "\" is not found.");
+  const std::string& collation_name =
+      spec.collation.empty() ? table.environment().collation : spec.collation;
+  const auto collation = cdx::parse_collation(collation_name);
+  if (!collation) throw Error(1915, "Collating sequence \"" + collation_name + "\" is not found.");
   wanted.name = *name;
   wanted.key = spec.key;
   wanted.filter = spec.filter;

@@ -23,7 +23,7 @@ struct TagSpec {
   std::string filter;  // empty: every row
   bool descending = false;
   cdx::TagType type = cdx::TagType::regular;
-  std::string collation = "MACHINE";
+  std::string collation;  // empty: the environment's (SET COLLATE)
 };
 
 // A tag as the index reports it, in the words the system compares.

@@ -67,6 +67,7 @@ TEST_F(PerlXBase, ReadsTheEnginesTagsAndFindsTheSameRecords) {
     TagSpec spec;
     spec.name = name;
     spec.key = key;
+    spec.collation = "MACHINE";
     return spec;
   };
   index->create_tag(table, tag("CODIGO", "CODIGO"));

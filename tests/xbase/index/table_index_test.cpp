@@ -176,6 +176,8 @@ TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   EXPECT_EQ(tags[2].filter, "!DELETED()");
   EXPECT_EQ(tags[3].type, "UNIQUE");
   EXPECT_EQ(tags[0].collation, "SPANISH");
+  index->create_tag(table, simple_tag("SINCOLL", "NOMBRE"));  // takes the environment's
+  EXPECT_EQ(index->tags().back().collation, "SPANISH");
 
   index->delete_tag(table, "codfec");
   EXPECT_FALSE(index->has_tag("CODFEC"));
@@ -217,6 +219,29 @@ TEST_F(TableIndexTest, MissingFieldOrFunctionIsConditionTwelve) {
     EXPECT_EQ(e.condition(), condition::variable_not_found);
   }
   EXPECT_TRUE(index->tags().empty());
+}
+
+TEST_F(TableIndexTest, OpeningWithATagOnAMissingFieldIsConditionTwelve) {
+  {
+    Table table = create("ventas.dbf", ventas_columns);
+    TableIndex::attach(table)->create_tag(table, ventas_tags[3]);  // on TALON
+    table.close();
+  }
+  const std::string cdx = files().read_file("C:\\datos\\ventas.cdx");
+  {
+    // The same table without TALON, and the old index file beside it.
+    Table table = create("ventas.dbf", {{"NOMBRE", FieldType::character, 20}});
+    table.set_structural_index(true);
+    table.close();
+  }
+  files().write_file("C:\\datos\\ventas.cdx", cdx);
+  Table table = open("ventas.dbf");
+  try {
+    TableIndex::attach(table);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.condition(), condition::variable_not_found);
+  }
 }
 
 TEST_F(TableIndexTest, StaleIndexIsRefusedAndRebuiltByReindex) {
@@ -465,7 +490,8 @@ TEST_F(TableIndexTest, CandidateRefusesARepeatedKeyAndKeepsTheRow) {
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("1")}});
   table.append({{"TALON", Value("FA")}, {"NUMERO", Value("2")}});
   auto index = TableIndex::attach(table);
-  index->create_tag(table, {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate});
+  index->create_tag(table,
+                    {"CLAVE", "TALON+NUMERO", "", false, cdx::TagType::candidate, "MACHINE"});
   table.go_to(2);
   try {
     table.replace("NUMERO", Value("1"));

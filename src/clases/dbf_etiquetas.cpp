@@ -1,0 +1,83 @@
+#include "clases/dbf_etiquetas.h"
+
+#include "clases/dbf_comun.h"
+#include "xbase/cdx/table_index.h"
+#include "xbase/session.h"
+#include "xbase/table.h"
+
+namespace velmora::estructuras {
+
+bool coincide(const etiqueta& tag, const indice_referencia& fila) {
+  return recortar(tag.tipo) == fila.tagtype && misma_expresion(tag.clave, fila.key) &&
+         misma_expresion(tag.filtro, fila.filter) && recortar(tag.intercalacion) == fila.collate;
+}
+
+tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
+                               bool exclusiva, bool reconstruir)
+    : alias_(std::move(alias)),
+      tabla_(xbase::Table::open(sesion.files(), sesion.resolve(ruta),
+                                exclusiva ? xbase::OpenMode::exclusive : xbase::OpenMode::shared,
+                                sesion.environment())) {
+  adjuntar(reconstruir);
+}
+
+tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta,
+                               const std::vector<xbase::FieldSpec>& columnas, std::string alias)
+    : alias_(std::move(alias)),
+      tabla_(xbase::Table::create(sesion.files(), ruta, columnas, sesion.environment())) {
+  adjuntar(false);
+}
+
+void tabla_indexada::adjuntar(bool reconstruir) {
+  try {
+    indice_ = xbase::TableIndex::attach(
+        tabla_, reconstruir ? xbase::OnMismatch::rebuild : xbase::OnMismatch::refuse);
+  } catch (...) {
+    tabla_.close();
+    throw;
+  }
+}
+
+tabla_indexada::~tabla_indexada() {
+  try {
+    if (tabla_.is_open()) tabla_.close();
+  } catch (const std::exception&) {
+    // Cleanup on the way out of an operation: nothing more can be done with the table.
+  }
+}
+
+std::vector<etiqueta> tabla_indexada::etiquetas() const {
+  std::vector<etiqueta> salida;
+  for (const xbase::TagDescription& tag : indice_->tags()) {
+    salida.push_back({tag.name, tag.type, tag.key, tag.filter, tag.order, tag.collation});
+  }
+  return salida;
+}
+
+void tabla_indexada::borrar_etiqueta(std::string_view nombre) {
+  indice_->delete_tag(tabla_, nombre);
+}
+
+bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcept {
+  try {
+    xbase::TagSpec spec;
+    spec.name = recortar(indice.tag);
+    spec.key = recortar(indice.key);
+    spec.filter = recortar(indice.filter);
+    spec.collation = recortar(indice.collate);
+    indice_->create_tag(tabla_, spec);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void tabla_indexada::reindexar() {
+  indice_->reindex(tabla_);
+}
+
+void tabla_indexada::borrar_indice() {
+  indice_->delete_all_tags(tabla_);
+}
+
+}  // namespace velmora::estructuras

@@ -1,0 +1,127 @@
+// The tag phase of an upgrade: every listed table's tags brought in line with INDICES.
+#include <memory>
+#include "clases/dbf.h"
+#include "clases/dbf_comun.h"
+
+#include "clases/dbf_etiquetas.h"
+#include "host/host.h"
+#include "run_context.h"
+#include "ui/dialogs.h"
+#include "xbase/session.h"
+
+namespace velmora {
+
+using estructuras::etiqueta;
+using estructuras::indice_referencia;
+using estructuras::mismo_nombre;
+
+void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
+                             std::string_view tccarpeta_descarga_exe, bool tlactualizacion) {
+  xbase::Session& s = sesion();
+  estructuras::entorno_de_corrida entorno(s.environment(), false);
+  const std::string carpeta_datos = estructuras::carpeta_con_barra(tccarpeta_sistema);
+  const std::string carpeta_descarga = estructuras::carpeta_con_barra(tccarpeta_descarga_exe);
+  const std::vector<std::string> archivos =
+      estructuras::archivos_dbf(run_.host.files(), carpeta_datos);
+
+  const std::string alias_lista = nuevo_alias();
+  estructuras::cierre cierre_lista(s, alias_lista);
+  try {
+    rastro_.paso("CREATE CURSOR " + alias_lista + " (NOMBRE C(80))", alias_lista);
+    s.create_cursor(
+        alias_lista,
+        {xbase::FieldSpec{.name = "NOMBRE", .type = xbase::FieldType::character, .width = 80}});
+  } catch (const std::exception& error) {
+    const falla f = rastro_.de(error);
+    run_.dialogs.message_box(estructuras::recortar(f.mensaje) + " " +
+                             estructuras::recortar(f.detalles) + " " +
+                             estructuras::recortar(f.sentencia) + " variable: " + alias_lista);
+    return;
+  }
+
+  const std::string alias_indices = nuevo_alias();
+  const std::string alias_campos = nuevo_alias();
+  const std::string alias_tablas = nuevo_alias();
+  estructuras::cierre cierre_indices(s, alias_indices);
+  estructuras::cierre cierre_campos(s, alias_campos);
+  estructuras::cierre cierre_tablas(s, alias_tablas);
+  std::vector<indice_referencia> indices;
+  std::vector<std::string> nombres;
+  try {
+    indices = estructuras::leer_indices(
+        abrir(referencia(carpeta_descarga, tlactualizacion, "INDICES"), alias_indices, false));
+    abrir(referencia(carpeta_descarga, tlactualizacion, "CAMPOS"), alias_campos, false);
+    nombres = estructuras::leer_tablas(
+        abrir(referencia(carpeta_descarga, tlactualizacion, "TABLAS"), alias_tablas, false));
+  } catch (const std::exception& error) {
+    run_.dialogs.message_box(error.what());
+    return;
+  }
+
+  xbase::Table& lista = s.table(alias_lista);
+  for (const std::string& nombre : nombres) {
+    if (nombre.empty() || esarchivoespecial(nombre) || !estructuras::en_lista(archivos, nombre)) {
+      continue;
+    }
+    lista.append({{"NOMBRE", xbase::Value(nombre)}});
+  }
+  std::vector<std::string> listadas;
+  estructuras::recorrer(lista, [&](const xbase::RecordView& fila) {
+    listadas.push_back(estructuras::texto(fila, "NOMBRE"));
+  });
+
+  for (const std::string& nombre : listadas) {
+    const std::string ruta = carpeta_datos + nombre;
+    const std::string alias = nuevo_alias();
+    std::unique_ptr<estructuras::tabla_indexada> tabla;
+    try {
+      anotar_apertura(ruta, alias, true);
+      tabla = std::make_unique<estructuras::tabla_indexada>(s, ruta, alias, true);
+    } catch (const std::exception& error) {
+      const falla f = rastro_.de(error);
+      const std::string fin(estructuras::crlf);
+      registrar("actualizacion_err.txt",
+                "FASE 2 DE ACTUALIZAR ESTRUCTURAS .. INDICES" + f.mensaje + fin + f.detalles + fin +
+                    estructuras::recortar(f.sentencia) + fin + " tabla:" + ruta);
+      continue;
+    }
+    etiquetar_tabla(*tabla, nombre, indices);
+  }
+}
+
+void dbf::etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string& nombre,
+                          const std::vector<indice_referencia>& indices) {
+  std::vector<indice_referencia> propias;
+  for (const indice_referencia& fila : indices) {
+    if (mismo_nombre(fila.tabla, nombre)) propias.push_back(fila);
+  }
+  rastro_.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
+  const std::vector<etiqueta> actuales = tabla.etiquetas();
+
+  // Drop pass: tags that INDICES does not list for this table.
+  for (const etiqueta& tag : actuales) {
+    bool listada = false;
+    for (const indice_referencia& fila : propias)
+      listada = listada || mismo_nombre(fila.tag, tag.nombre);
+    if (listada) continue;
+    rastro_.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
+    tabla.borrar_etiqueta(tag.nombre);
+  }
+
+  // Build pass: missing tags are built, changed ones dropped and built again.
+  for (const indice_referencia& fila : propias) {
+    const etiqueta* actual = nullptr;
+    for (const etiqueta& tag : actuales) {
+      if (mismo_nombre(tag.nombre, fila.tag)) actual = &tag;
+    }
+    if (actual) {
+      if (estructuras::coincide(*actual, fila)) continue;
+      rastro_.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
+      tabla.borrar_etiqueta(actual->nombre);
+    }
+    rastro_.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
+    tabla.construir_etiqueta(fila);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,92 @@
+#include "net/soap_envelope.h"
+
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "net/error.h"
+
+namespace net {
+namespace {
+
+constexpr const char* kEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+
+std::string_view local_name(std::string_view name) {
+  auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node first_element(const pugi::xml_node& parent) {
+  for (auto c : parent.children())
+    if (c.type() == pugi::node_element) return c;
+  return {};
+}
+
+pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
+  for (auto c : parent.children())
+    if (c.type() == pugi::node_element && local_name(c.name()) == name) return c;
+  return {};
+}
+
+// Every text below a node, in document order.
+std::string inner_text(const pugi::xml_node& node) {
+  std::string out;
+  for (auto n : node.children()) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+      out += n.value();
+    else if (n.type() == pugi::node_element)
+      out += inner_text(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string soap_request(const SoapOperation& operation, const std::vector<std::string>& args) {
+  pugi::xml_document doc;
+  auto decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  auto envelope = doc.append_child("SOAP-ENV:Envelope");
+  envelope.append_attribute("xmlns:SOAP-ENV") = kEnvelopeNs;
+  envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
+  envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+  auto body = envelope.append_child("SOAP-ENV:Body");
+  auto call =
+      body.append_child(("m:" + (operation.rpc ? operation.name : operation.element)).c_str());
+  call.append_attribute("xmlns:m") = operation.ns.c_str();
+  if (operation.rpc)
+    envelope.append_attribute("SOAP-ENV:encodingStyle") =
+        "http://schemas.xmlsoap.org/soap/encoding/";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name =
+        i < operation.parts.size() ? operation.parts[i] : "arg" + std::to_string(i + 1);
+    auto part = call.append_child(operation.rpc ? name.c_str() : ("m:" + name).c_str());
+    if (operation.rpc) part.append_attribute("xsi:type") = "xsd:string";
+    part.text().set(args[i].c_str());
+  }
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+  return out.str();
+}
+
+std::string soap_reply_text(std::string_view envelope_text) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(envelope_text.data(), envelope_text.size()))
+    throw Error(kExtendedError, "the service's reply is not XML");
+  auto envelope = doc.document_element();
+  if (local_name(envelope.name()) != "Envelope")
+    throw Error(kExtendedError, "the service's reply is no SOAP envelope");
+  auto body = child(envelope, "Body");
+  if (!body) throw Error(kExtendedError, "the service's reply has no body");
+  if (auto fault = child(body, "Fault")) {
+    std::string text = inner_text(child(fault, "faultstring"));
+    throw SoapFault(inner_text(child(fault, "faultcode")), text.empty() ? "SOAP fault" : text);
+  }
+  auto response = first_element(body);
+  if (!response) throw Error(kExtendedError, "the service's reply is empty");
+  auto part = first_element(response);
+  return inner_text(part ? part : response);
+}
+
+}  // namespace net
