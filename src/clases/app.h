@@ -14,10 +14,10 @@
 namespace velmora {
 
 struct RunContext;
+class config;
 namespace negocio {
 struct venta_en_curso;
 }
-class config;
 
 class app {
  public:
@@ -65,6 +65,28 @@ class app {
   std::string seleccionar_carpeta();
   // Throws host::Error for a set of open tables that does not exist.
   void seteo(std::optional<int> tnsesion = std::nullopt);
+
+  // --- Product services (app_servicios.cpp) -------------------------------------------------
+  // Record stamps: the moment, written into fcreated, fupdated, fdeleted or fsync of the
+  // current row of the table selected in the set (the current set when none is given; a given
+  // set stays current). With no table selected nothing is written; save_created and
+  // save_deleted then stamp fupdated as save_updated does.
+  xbase::DateTime save_created(std::optional<int> tnsesion = std::nullopt);
+  xbase::DateTime save_updated(std::optional<int> tnsesion = std::nullopt);
+  xbase::DateTime save_deleted(std::optional<int> tnsesion = std::nullopt);
+  xbase::DateTime save_sync(std::optional<int> tnsesion = std::nullopt);
+  // Leave the cursor "familias" or "rubros" of the product's database open in the set (1 when
+  // none), tagged CODIGO and NOMBRE and in NOMBRE order. Errors of the query or of the
+  // settings (host::Error) reach the caller.
+  void obtener_familias(std::optional<int> tnsesion = std::nullopt);
+  void obtener_rubros(std::optional<int> tnsesion = std::nullopt);
+  // Throws host::Error: the sales module's number is a property of the product's own `tool`.
+  void recalcular_codigo_comprobantes();
+  // Whether a connection with the product's mysql_* settings opened; host::Error when the
+  // settings are missing.
+  bool probar_conexion_mysql();
+  // Opens the user manual's address; a shell error number is shown in a message box.
+  void abrir_manual_usuario();
 
   // --- Windows commands, firewall and file sharing (app_comandos.cpp) -----------------------
   // Writes the command as the whole batch file, runs it hidden, waits and deletes it; the
