@@ -139,7 +139,13 @@ long long tabla_mysql::devolver_registros(std::string_view tcfiltro, std::string
   if (!text::trim(tcfiltro).empty()) sql += " WHERE " + std::string(tcfiltro);
   if (!text::trim(orden).empty()) sql += " ORDER BY " + nombres_validos(orden);
 
+  // The product's database with the product's account, never the tool's own root account.
   mysql conexion(run_);
+  conexion.servidor = negocio::ajuste_texto(run_, "mysql_servidor");
+  conexion.basedatos = negocio::ajuste_texto(run_, "mysql_basedatos");
+  conexion.usuario = negocio::ajuste_texto(run_, "mysql_usuario");
+  conexion.clave = host::Secret(negocio::ajuste_texto(run_, "mysql_clave"));
+  conexion.driver = negocio::ajuste_texto(run_, "mysql_driver");
   if (!conexion.conectar()) throw host::Error(conexion.error_mensaje, 1526);
   std::string mensaje;
   const long long filas = conexion.consultar(sql, tabla_auxiliar, sesion_, mensaje);

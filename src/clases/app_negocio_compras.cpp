@@ -158,7 +158,11 @@ std::string app::obtener_compras_por_centro_costo(const xbase::Date& tddesde,
         {{"RUBNOM", "RUBNOM"}, {"IDRUBRO", "IDRUBRO"}});
     centros.ordenar("IDRUBRO");
     // A period without bounds is refused, as the classification refuses it.
-    if (tddesde.empty() || tdhasta.empty()) throw host::Error(std::string(kSinPeriodo));
+    if (tddesde.empty() || tdhasta.empty()) {
+      error_hubo = true;
+      error_mensaje = std::string(kSinPeriodo);
+      return alias;
+    }
 
     auto sumar = [&](const std::string& id, const std::function<std::string()>& nombre,
                      const Decimal& total) {

@@ -29,7 +29,7 @@ struct tipo_venta {
 // Finds the header's type through `talon` in the types table (ordered by CODIGO).
 tipo_venta leer_tipo_venta(tabla& tipos, const std::string& talon);
 
-// The payment amounts of a cash sale, in the order of `formas_contado`.
+// The header fields of a cash sale's amounts: cash, card, cheque, Mercado Pago, bank transfer.
 inline constexpr std::array<std::string_view, 5> campos_contado = {"IEFECTIVO", "ITARJETA",
                                                                    "ICHEQUE", "IMERCADO", "IBANCO"};
 

@@ -20,11 +20,15 @@ std::shared_ptr<xbase::TableIndex> indexar(xbase::Table& t, std::string_view eti
 
 tabla::tabla(RunContext& run, std::string_view nombre, std::string_view etiqueta)
     : area_(std::in_place, run.session(), nombre, herramientas(run).generar_alias()),
-      alias_(area_->alias()), tabla_(&**area_), indice_(indexar(*tabla_, etiqueta)) {}
+      alias_(area_->alias()),
+      tabla_(&**area_),
+      indice_(indexar(*tabla_, etiqueta)) {}
 
 tabla::tabla(RunContext& run, std::string_view nombre, std::string alias, std::string_view etiqueta)
     : area_(std::in_place, run.session(), nombre, std::move(alias), false),
-      alias_(area_->alias()), tabla_(&**area_), indice_(indexar(*tabla_, etiqueta)) {}
+      alias_(area_->alias()),
+      tabla_(&**area_),
+      indice_(indexar(*tabla_, etiqueta)) {}
 
 tabla::tabla(xbase::Session& session, std::string_view alias_abierto)
     : alias_(alias_abierto), tabla_(&session.table(alias_abierto)) {

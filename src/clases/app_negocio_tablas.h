@@ -39,7 +39,6 @@ class tabla {
   xbase::Table& operator*() { return *tabla_; }
   xbase::Table* operator->() { return tabla_; }
   const std::string& alias() const { return alias_; }
-  xbase::TableIndex& indice() { return *indice_; }
 
   void ordenar(std::string_view etiqueta);
   // SEEK on the current order; with `cerca`, a miss leaves the row with the nearest following

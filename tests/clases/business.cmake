@@ -8,3 +8,8 @@ velmora_test(business_figures_test LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/business_compras_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/business_cobranzas_test.cpp
   LIBS velmora_core)
+
+# The product's MySQL-table classes against a private MariaDB server (started once per program).
+velmora_test(business_mysql_test LABEL integration WHOLE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/business_mysql_test.cpp
+  LIBS velmora_core)

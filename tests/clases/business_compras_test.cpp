@@ -153,6 +153,14 @@ TEST_F(Purchases, CostCentres) {
       4u);
 }
 
+TEST_F(Purchases, CostCentresRefuseAPeriodWithoutBounds) {
+  const std::string alias = oapp().obtener_compras_por_centro_costo(day(2027, 3, 1), {}, false);
+  EXPECT_TRUE(oapp().error_hubo);
+  EXPECT_EQ(oapp().error_mensaje, "No indico el periodo a informar");
+  EXPECT_TRUE(run_.session().used(alias));
+  EXPECT_TRUE(rows_of(alias).empty());
+}
+
 TEST_F(Purchases, CostCentresKeepWhatWasGatheredBeforeAFailure) {
   files().remove_file("C:\\datos\\SUELDOS.dbf");
   const std::string alias =

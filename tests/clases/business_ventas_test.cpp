@@ -1,5 +1,6 @@
 // Sales figures of a period: the figures, the payment forms, the daily series, the breakdown by
 // invoice kind and the documents whose lines do not add up.
+#include "clases/app_negocio_ventas.h"
 #include "clases/business_fixture.h"
 
 namespace {
@@ -304,6 +305,42 @@ TEST_F(InvoicedSales, KindsWithoutInvoicesHoldCollectionsOnly) {
     EXPECT_EQ(number(r, "nro_ventas"), dec("0"));
     EXPECT_EQ(rows_of("AUXI_VENTA_DIARIA"), (Rows{{"20270109", "0.0000", "80.0000"}}));
     EXPECT_TRUE(rows_of("AUXITA").empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The per-document step on a walk that the caller holds.
+TEST_F(SalesFigures, ThePerDocumentStepUsesTheShortTestAndTheCallersKind) {
+  struct Case {
+    std::string tipo;
+    std::string venta;
+    std::vector<std::string> tipos;
+  };
+  for (const Case& c : {Case{"03", "203", {"FA"}},  // the uninvoiced 200 and 3
+                        Case{"02", "205", {"FA", "FX", "NC"}}, Case{"", "0", {}}}) {
+    SCOPED_TRACE("kind " + c.tipo);
+    velmora::negocio::venta_en_curso v;
+    v.tipo = c.tipo;
+    velmora::negocio::crear_cursores_venta(run_.session(), v);
+    velmora::negocio::tabla tipos(run_, "VENTAS_COMPROBANTES", "CODIGO");
+    velmora::negocio::tabla lineas(run_, "BODYVENTAS", "CODIGO");
+    velmora::negocio::tabla cabeceras(run_, "HEADVENTAS", "FECHA");
+    v.tipos = &tipos;
+    v.lineas = &lineas;
+    v.cabeceras = &cabeceras;
+    velmora::negocio::recorrer_periodo(cabeceras, "FECHA", day(2027, 1, 1), day(2027, 1, 31),
+                                       [&] { oapp().calcular_venta_analizar_registro(v); });
+    EXPECT_EQ(v.venta, dec(c.venta));
+    std::vector<std::string> tipos_vistos;
+    for (const auto& row : rows_of("AUXITA")) tipos_vistos.push_back(row[0]);
+    EXPECT_EQ(tipos_vistos, c.tipos);
+    // The collection reaches the daily series whatever the kind.
+    bool cobranza = false;
+    for (const auto& row : rows_of("AUXI_VENTA_DIARIA")) cobranza = cobranza || row[2] == "80.0000";
+    EXPECT_TRUE(cobranza);
   }
 }
 
