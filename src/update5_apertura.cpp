@@ -83,7 +83,7 @@ bool frmUPDATE::Init() {
 
   // 9-10.
   activar_tab("tab_inicio");
-  if (!run_.oapp->es_usuario_admin()) {
+  if (!es_usuario_admin()) {
     run_.dialogs.message_box("Debe ejecutar esta aplicación como Usuario Administrador de Windows",
                              ui::kIconExclamation, "Atención");
     return false;
