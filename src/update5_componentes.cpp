@@ -124,7 +124,7 @@ void frmUPDATE::descomprimir_archivo(const std::string& archivo, const std::stri
   if (destino.ends_with('\\')) destino.pop_back();
   ozip.archivozip = archivo;
   ozip.directoriodestino = destino;
-  ozip.restaurarestructura = mantener_estructura ? 1 : 0;
+  ozip.crear_carpeta_descomprimir = mantener_estructura;
   try {
     ozip.descomprimir();
   } catch (const host::Error& error) {
