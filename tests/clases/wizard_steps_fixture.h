@@ -16,6 +16,8 @@ inline const std::string kDatos = kPrograma + "data\\";
 
 class WizardSteps : public WizardFixture {
  protected:
+  explicit WizardSteps(TestHostOptions options = {}) : WizardFixture(std::move(options)) {}
+
   // The wizard as the start leaves it for this kind of run and role, the data folder on the
   // table search path of a central machine.
   std::unique_ptr<velmora::frmUPDATE> wizard(const std::string& tipo, bool central) {
