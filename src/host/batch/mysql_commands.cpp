@@ -56,8 +56,12 @@ int run_database_program(const Invocation& call, Context& context,
     next = 1;
   }
   const Settings& settings = host.settings();
-  if (auto socket = settings.text("mysql.socket")) argv.push_back("--socket=" + *socket);
+  const auto socket = settings.text("mysql.socket");
+  if (socket) argv.push_back("--socket=" + *socket);
   if (auto port = settings.integer("mysql.port")) argv.push_back("--port=" + std::to_string(*port));
+  // "localhost" is the socket: the port alone turns the client to TCP, where the server sees
+  // 127.0.0.1 and not the local accounts.
+  if (socket) argv.push_back("--protocol=SOCKET");
   for (; next < call.words.size(); ++next) argv.push_back(call.words[next].text);
 
   const Streams& streams = context.streams();
