@@ -138,6 +138,17 @@ TEST_F(WizardMysqlTest, ServiceStepsWithoutAServer) {
 
   EXPECT_FALSE(form->borrar_servicio_windows("nadie"));
   EXPECT_TRUE(logged("No se pudo abrir el servicio especificado"));
+  const host::state::Services services(host());
+  ASSERT_EQ(services.install("mysql-velm", "\"C:\\otro\\mysqld.exe\" mysql-velm",
+                             host::state::StartType::kAuto),
+            0);
+  host().facts().administrator = false;
+  EXPECT_FALSE(form->borrar_servicio_windows("mysql-velm"));
+  EXPECT_TRUE(logged("No se pudo abrir el Administrador de Servicios"));
+  host().facts().administrator = true;
+  EXPECT_TRUE(form->borrar_servicio_windows("MYSQL-VELM"));
+  EXPECT_TRUE(logged("Servicio eliminado correctamente."));
+  EXPECT_FALSE(services.find("mysql-velm"));
 
   // Without the server package nothing is unpacked and the step fails.
   EXPECT_FALSE(form->instalar_mysql("mysql-velm"));
