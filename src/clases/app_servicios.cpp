@@ -4,8 +4,10 @@
 
 #include "clases/app.h"
 #include "clases/app_negocio_clases.h"
+#include "clases/comprob.h"
 #include "clases/mysql.h"
 #include "clases/text.h"
+#include "herramientas.h"
 #include "host/clock.h"
 #include "host/error.h"
 #include "host/host.h"
@@ -110,9 +112,11 @@ void app::obtener_rubros(std::optional<int> tnsesion) {
 }
 
 void app::recalcular_codigo_comprobantes() {
-  // The document-number class is created with `modulo_venta` of the product's own `tool`;
-  // the helper object of this program carries no such property.
-  throw host::Error("Property MODULO_VENTA is not found.", 1734);
+  // The product sets `modulo_venta` of its `tool`; without it the call fails as the
+  // platform does for a missing property.
+  if (!run_.tool || !run_.tool->modulo_venta)
+    throw host::Error("Property MODULO_VENTA is not found.", 1734);
+  comprob(run_, *run_.tool->modulo_venta).recalcular_siguiente_codigo();
 }
 
 bool app::probar_conexion_mysql() {

@@ -155,6 +155,15 @@ TEST_F(DocumentNumbers, TheApplicationObjectRaisesTheMissingSalesModule) {
   }
 }
 
+TEST_F(DocumentNumbers, TheApplicationObjectRecalculatesWithTheProductsSalesModule) {
+  run_.tool->modulo_venta = 1;
+  run_.oapp->recalcular_codigo_comprobantes();
+  std::vector<long long> proximos;
+  for (const auto& fila : column_values("C:\\Velmora\\ventas_comprobantes.dbf", "PROXIMO"))
+    proximos.push_back(fila.value.as_decimal().to_int64().value_or(-1));
+  EXPECT_EQ(proximos, (std::vector<long long>{13, 41, 1}));
+}
+
 // The manual opens through the desktop's opener, a real program found on PATH.
 class UserManual : public testsupport::WindowsRun {
  protected:

@@ -56,12 +56,13 @@ int run_database_program(const Invocation& call, Context& context,
     next = 1;
   }
   const Settings& settings = host.settings();
-  const auto socket = settings.text("mysql.socket");
-  if (socket) argv.push_back("--socket=" + *socket);
-  if (auto port = settings.integer("mysql.port")) argv.push_back("--port=" + std::to_string(*port));
-  // "localhost" is the socket: the port alone turns the client to TCP, where the server sees
-  // 127.0.0.1 and not the local accounts.
-  if (socket) argv.push_back("--protocol=SOCKET");
+  // "localhost" means the socket when there is one: the client would take a port for TCP.
+  if (auto socket = settings.text("mysql.socket")) {
+    argv.push_back("--socket=" + *socket);
+    argv.push_back("--protocol=socket");
+  } else if (auto port = settings.integer("mysql.port")) {
+    argv.push_back("--port=" + std::to_string(*port));
+  }
   for (; next < call.words.size(); ++next) argv.push_back(call.words[next].text);
 
   const Streams& streams = context.streams();
