@@ -6,6 +6,7 @@
 #include "clases/app.h"
 #include "clases/red.h"
 #include "clases/text.h"
+#include "host/batch/quoting.h"
 #include "host/batch/shell.h"
 #include "host/error.h"
 #include "host/host.h"
@@ -47,11 +48,20 @@ bool frmUPDATE::backup_carpeta(const std::string& origen, const std::string& des
     run_.dialogs.message_box("La carpeta de origen no existe.", ui::kIconStop, "Error");
     return false;
   }
+  // The folders come from the backup page: a name that no quoting can carry into the batch
+  // file is refused rather than let it change the command.
+  if (host::batch::unquotable_in_batch(carpeta_origen) ||
+      host::batch::unquotable_in_batch(carpeta_destino)) {
+    registrar_log("Error al realizar el backup.");
+    return false;
+  }
   if (!files.folder_exists(carpeta_destino)) files.make_folders(carpeta_destino);
   const std::string copia = carpeta_destino + nombre_copia(run_.host.clock().now());
   files.make_folder(copia);
 
-  const std::string comando = "XCOPY /E /I /Y \"" + carpeta_origen + "*.*\" \"" + copia + "\"";
+  const std::string comando = "XCOPY /E /I /Y " +
+                              host::batch::quoted_for_batch(carpeta_origen + "*.*") + " " +
+                              host::batch::quoted_for_batch(copia);
   const int estado =
       run_.oapp->ejecutar_comando_windows(comando, carpeta_actual_sistema(), "backup_carpeta.bat");
   registrar_log("Realizado el backup de la instalacion anterior !!!");

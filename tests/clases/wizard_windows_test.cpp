@@ -39,6 +39,17 @@ TEST_F(WizardWindows, TheProgramFolderIsCopiedIntoATimeStampedFolderMadeOnTheWay
   EXPECT_TRUE(logged("Backup completado en: " + destino + "\\01022025_090503"));
 }
 
+TEST_F(WizardWindows, TheBackupPagesFolderNamesCannotChangeTheCopyCommand) {
+  auto form = wizard("2", true);
+  files().write_file(kPrograma + "velmora.exe", "program");
+  // A percent sign is part of the name, not a variable.
+  EXPECT_TRUE(form->backup_carpeta(kPrograma, "C:\\Copias %TEMP% & x"));
+  EXPECT_EQ(files().read_file("C:\\Copias %TEMP% & x\\01012027_103000\\velmora.exe"), "program");
+  // A double quote would end the quotes: refused, nothing copied.
+  EXPECT_FALSE(form->backup_carpeta(kPrograma, "C:\\Copias\" & echo x"));
+  EXPECT_TRUE(logged("Error al realizar el backup."));
+}
+
 TEST_F(WizardWindows, AMissingSourceIsShownAndABlankFolderDoesNothing) {
   auto form = wizard("2", true);
   const std::string before = log_bytes();
