@@ -74,16 +74,15 @@ bool frmUPDATE::Init() {
     return false;
   }
 
-  // 7. The component step (verificar_xitech) installs the encryption component when it is
-  // missing; until the installation's steps join the build, a missing component stops the
-  // engine's creation below with its own message.
+  // 7.
+  verificar_xitech();
 
   // 8.
   if (!crear_motor()) return false;
 
   // 9-10.
   activar_tab("tab_inicio");
-  if (!run_.oapp->es_usuario_admin()) {
+  if (!es_usuario_admin()) {
     run_.dialogs.message_box("Debe ejecutar esta aplicación como Usuario Administrador de Windows",
                              ui::kIconExclamation, "Atención");
     return false;

@@ -151,8 +151,7 @@ void frmUPDATE::comenzar() {
   if (en_ejecucion_) return;
   const Ejecucion ejecucion(*this);
   activar_tab("tab_estado");
-  // The installation's steps are built apart; until they join, the start says so.
-  mostrar_estado("La secuencia de instalación no forma parte de esta compilación");
+  iniciar_instalacion();
 }
 
 // --- End pages ------------------------------------------------------------------------------
