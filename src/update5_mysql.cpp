@@ -10,6 +10,7 @@
 #include "clases/ftp_transfer.h"
 #include "clases/mysql.h"
 #include "clases/mysql_batch.h"
+#include "clases/mysql_statements.h"
 #include "clases/servicios.h"
 #include "clases/text.h"
 #include "host/codepage.h"
@@ -255,9 +256,10 @@ bool frmUPDATE::configurar_usuario_root_mysql() {
     return false;
   }
 
-  const std::string& clave = mysql_new_pass.reveal();
+  // The password goes into the statement as an SQL literal, quotes and backslashes escaped.
+  const std::string clave = mysql_texts::sql_literal(mysql_new_pass.reveal());
   bool hecho = false;
-  if (texto_seguro(clave)) {
+  {
     const std::pair<std::string, std::string> intentos[] = {
         {"SET PASSWORD FOR 'root'@'localhost' = PASSWORD('" + clave + "');",
          "Error al configurar el usuario"},
@@ -274,6 +276,22 @@ bool frmUPDATE::configurar_usuario_root_mysql() {
         // refused: the next local root account is tried
       } catch (const std::exception&) {
         registrar_log(error);
+      }
+    }
+    // No root account is left without a password: each one the server holds gets it.
+    if (hecho) {
+      try {
+        const auto cuentas =
+            conexion->execute("SELECT host FROM mysql.user WHERE user = 'root' AND password = '';");
+        for (const host::odbc::Row& fila : cuentas.rows) {
+          if (fila.empty() || !fila[0]) continue;
+          try {
+            conexion->execute("SET PASSWORD FOR 'root'@'" + mysql_texts::sql_literal(*fila[0]) +
+                              "' = PASSWORD('" + clave + "');");
+          } catch (const host::odbc::Error&) {
+          }
+        }
+      } catch (const host::odbc::Error&) {
       }
     }
   }
