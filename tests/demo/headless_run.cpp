@@ -89,11 +89,10 @@ Outcome walk(velmora::RunContext& context) {
   QObject::connect(wizard.findChild<QProgressBar*>("barra_progreso"), &QProgressBar::valueChanged,
                    [&outcome](int value) { outcome.progress.push_back(value); });
   std::cout << "demo: wizard opened on page " << wizard.pagina_activa() << "\n" << std::flush;
-  if (click(wizard, "tab_inicio", "lnk_siguiente") &&
-      click(wizard, "tab_actualizar", "btnActualizar")) {
-    outcome.last_page = wizard.pagina_activa();
-    outcome.texts = page_texts(wizard);
-  }
+  if (click(wizard, "tab_inicio", "lnk_siguiente"))
+    click(wizard, "tab_actualizar", "btnActualizar");
+  outcome.last_page = wizard.pagina_activa();
+  outcome.texts = page_texts(wizard);
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -30,10 +31,14 @@ int run_wizard(const std::string& settings_file) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("VELMORA_SETTINGS", settings_file.c_str(), 1);
+    ::unsetenv("VELMORA_KEEP_TEMP");
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     std::perror(program.c_str());
     ::_exit(127);
   }
+  // A Ctrl-C in the terminal ends the wizard; this process stays to stop the servers.
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
