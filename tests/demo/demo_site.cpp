@@ -56,7 +56,15 @@ int free_port() {
 }  // namespace
 
 DemoSite::DemoSite(std::string folder) : folder_(std::move(folder)) {
+  // Only a folder that a demonstration made (its mark, or the settings file that earlier
+  // demonstrations left) is wiped: a wrong argument costs nothing.
+  const std::string marker = folder_ + "/.velmora-demo";
+  if (fs::exists(folder_) && !fs::is_empty(folder_) && !fs::exists(marker) &&
+      !fs::exists(folder_ + "/velmora.toml"))
+    throw std::runtime_error(folder_ + " is not a demonstration folder; it is left as it is");
   fs::remove_all(folder_);
+  fs::create_directories(folder_);
+  std::ofstream(marker) << "made by velmora-demo\n";
   for (const char* sub : {"/c/Velmora", "/state", "/servers", "/mysql"})
     fs::create_directories(folder_ + sub);
   folder_ = fs::canonical(folder_).string();
@@ -77,11 +85,6 @@ DemoSite::DemoSite(std::string folder) : folder_(std::move(folder)) {
   write_settings();
   publish();
   prepare_program_folder();
-}
-
-DemoSite::~DemoSite() {
-  soap_.reset();
-  ftp_.reset();
 }
 
 void DemoSite::write_settings() const {

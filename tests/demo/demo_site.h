@@ -16,11 +16,9 @@ inline constexpr const char* kEscritorio = "C:\\Users\\operador\\Desktop";
 
 class DemoSite {
  public:
-  // Wipes `folder`, then builds everything in it; the servers run until the object goes.
+  // Wipes `folder` (refused unless a demonstration made it), then builds everything in it;
+  // the servers run until the object goes.
   explicit DemoSite(std::string folder);
-  DemoSite(const DemoSite&) = delete;
-  DemoSite& operator=(const DemoSite&) = delete;
-  ~DemoSite();
 
   const std::string& folder() const { return folder_; }
   const std::string& settings_file() const { return settings_file_; }
