@@ -1,17 +1,13 @@
 // The wizard's component steps: downloads from the maker's server with their progress line,
 // unpacking, the MySQL ODBC driver, the runtime libraries, the program folder's component
 // files, the three controls, the fonts, the SOAP toolkit and the encryption component.
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "clases/ftp_transfer.h"
 #include "clases/text.h"
 #include "clases/zip.h"
-#include "host/batch/shell.h"
-#include "host/codepage.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/state/fonts.h"
@@ -51,36 +47,7 @@ constexpr Control kControles[] = {{"comctl32.ocx", "COMCTL.ProgCtrl.1"},
 constexpr std::string_view kClienteSoap = "MSSOAP.SoapClient30";
 constexpr std::string_view kCifrador = "xitechcryptor.cryptor";
 
-// Deletes the files directly inside a folder; its subfolders stay.
-void vaciar_carpeta(const host::FileSystem& files, const std::string& carpeta) {
-  for (const host::DirEntry& entrada : files.list(carpeta))
-    if (!entrada.is_folder) files.remove_file(wp::join(carpeta, entrada.name));
-}
-
 }  // namespace
-
-std::string url_descarga(const frmUPDATE& form, std::string_view ruta) {
-  return "FTP://" + form.ftpuser + ":" + form.ftppass.reveal() + "@" + form.ftphost +
-         std::string(ruta);
-}
-
-void crear_o_vaciar_carpeta(const host::FileSystem& files, const std::string& carpeta) {
-  if (files.folder_exists(carpeta))
-    vaciar_carpeta(files, carpeta);
-  else
-    files.make_folders(carpeta);
-}
-
-void agregar_a_batch(const host::FileSystem& files, const std::string& ruta,
-                     std::string_view lineas) {
-  std::string contenido = files.file_exists(ruta) ? files.read_file(ruta) : std::string();
-  contenido += host::cp1252::from_utf8(lineas);
-  files.write_file(ruta, contenido);
-}
-
-std::string linea_cd(std::string_view carpeta) {
-  return " cd \"" + std::string(carpeta) + "\" \r\n";
-}
 
 bool frmUPDATE::descargar_archivo(const std::string& archivo, const std::string& carpeta_destino) {
   registrar_log("Iniciando descarga del archivo " + archivo);
@@ -184,31 +151,6 @@ void frmUPDATE::descargar_cliente_odbc(const std::string&) {
     }
   } catch (const host::Error& error) {
     registrar_log(error.what());
-  }
-}
-
-int ejecutar_consola(frmUPDATE& form, const std::string& comando) {
-  const host::batch::Shell shell(form.run().host);
-  const host::ProcessResult corrida = shell.run_polled(
-      comando, [&form] { form.run().dialogs.pump(); }, form.run().host.files().current_folder());
-  if (!corrida.started) throw host::Error("No se pudo ejecutar " + comando + ": " + corrida.error);
-  if (corrida.timed_out) throw host::Error("Tiempo agotado esperando a " + comando);
-  return corrida.exit_code;
-}
-
-int ejecutar_oculto(frmUPDATE& form, const std::string& comando) {
-  const host::batch::Shell shell(form.run().host);
-  const host::ProcessResult corrida = shell.run(comando, form.run().host.files().current_folder());
-  if (!corrida.started) throw host::Error("No se pudo ejecutar " + comando + ": " + corrida.error);
-  if (corrida.timed_out) throw host::Error("Tiempo agotado esperando a " + comando);
-  return corrida.exit_code;
-}
-
-void pausa(frmUPDATE& form, int segundos) {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
-  while (std::chrono::steady_clock::now() < fin) {
-    form.run().dialogs.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 

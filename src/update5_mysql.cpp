@@ -353,9 +353,9 @@ void frmUPDATE::restaurar_backup_sql(bool habia_servidor) {
     registrar_log("Error, no se encuentra el archivo " + archivo);
     return;
   }
-  restaurar_backup_mysql(archivo, mysql_new_user, mysql_new_pass.reveal(), mysql_new_base,
-                         mysql_path_nueva_instalacion);
-  registrar_log("Restaurado el backup de la base sql");
+  if (restaurar_backup_mysql(archivo, mysql_new_user, mysql_new_pass.reveal(), mysql_new_base,
+                             mysql_path_nueva_instalacion))
+    registrar_log("Restaurado el backup de la base sql");
 }
 
 bool frmUPDATE::restaurar_backup_mysql(const std::string& archivo, const std::string& usuario,
@@ -385,9 +385,16 @@ bool frmUPDATE::restaurar_backup_mysql(const std::string& archivo, const std::st
           "El nombre de la base de datos o una ruta contiene caracteres no permitidos");
     archivos.write_options(opciones, usuario, host::Secret(clave));
     archivos.write(batch, host::cp1252::from_utf8(mysql_batch::restore(lineas)));
-    ejecutar_consola(*this, "cmd.exe /C \"" + batch + "\"");
+    // A load that failed is said so: the database was dropped and is left empty.
+    const int estado = ejecutar_consola(*this, "cmd.exe /C \"" + batch + "\"");
+    if (estado != 0) {
+      registrar_log("Error en la restauración: la carga terminó con el código " +
+                    std::to_string(estado));
+      return false;
+    }
   } catch (const std::exception& error) {
     registrar_log(std::string("Error en la restauración: ") + error.what());
+    return false;
   }
   return true;
 }

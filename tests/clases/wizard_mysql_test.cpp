@@ -117,6 +117,13 @@ TEST_F(WizardMysqlTest, CentralMachineGetsItsServerPasswordDatabaseAndInitialDat
   EXPECT_EQ(client("SELECT valor FROM luskix.config", password), "inicial\n");
   // The restore's batch and the option file with the account are gone.
   EXPECT_TRUE(files().list(kPrograma + "tmp\\", "restore_*.*").empty());
+
+  // A dump the client cannot load is reported, not passed off as restored.
+  files().write_file(kPrograma + "roto.sql", "CREATE TABLE (;\n");
+  EXPECT_FALSE(form->restaurar_backup_mysql(kPrograma + "roto.sql", "root", password, "luskix",
+                                            form->mysql_path_nueva_instalacion));
+  EXPECT_TRUE(log_lines().back().ends_with(" 1")) << log_lines().back();
+  EXPECT_TRUE(log_lines().back().starts_with("Error en la restaur")) << log_lines().back();
 }
 
 TEST_F(WizardMysqlTest, ServiceStepsWithoutAServer) {
@@ -131,6 +138,17 @@ TEST_F(WizardMysqlTest, ServiceStepsWithoutAServer) {
 
   EXPECT_FALSE(form->borrar_servicio_windows("nadie"));
   EXPECT_TRUE(logged("No se pudo abrir el servicio especificado"));
+  const host::state::Services services(host());
+  ASSERT_EQ(services.install("mysql-velm", "\"C:\\otro\\mysqld.exe\" mysql-velm",
+                             host::state::StartType::kAuto),
+            0);
+  host().facts().administrator = false;
+  EXPECT_FALSE(form->borrar_servicio_windows("mysql-velm"));
+  EXPECT_TRUE(logged("No se pudo abrir el Administrador de Servicios"));
+  host().facts().administrator = true;
+  EXPECT_TRUE(form->borrar_servicio_windows("MYSQL-VELM"));
+  EXPECT_TRUE(logged("Servicio eliminado correctamente."));
+  EXPECT_FALSE(services.find("mysql-velm"));
 
   // Without the server package nothing is unpacked and the step fails.
   EXPECT_FALSE(form->instalar_mysql("mysql-velm"));

@@ -119,6 +119,9 @@ class SequenceRun : public testsupport::WizardSteps {
 
   // The wizard opened for this kind of run with every progress value it shows recorded.
   std::unique_ptr<velmora::frmUPDATE> open(const std::string& tipo, bool central) {
+    // The start puts the data folder on a central machine's table search path.
+    if (central) run_.session().set_search_path(kDatos);
+    run_.pc_datos_servidor = central ? "1" : "0";
     auto form = abrir_tipo(tipo, central);
     auto* bar = form->findChild<QProgressBar*>("barra_progreso");
     QObject::connect(bar, &QProgressBar::valueChanged, [this](int v) { progress_.push_back(v); });
@@ -157,6 +160,14 @@ class SequenceRun : public testsupport::WizardSteps {
       at = std::find(at, lines.end(), line);
       ASSERT_NE(at, lines.end()) << "missing or out of order: " << line << "\n" << log_bytes();
     }
+  }
+
+  bool has_field(const std::string& path, const std::string& name) {
+    xbase::Table table =
+        xbase::Table::open(files(), path, xbase::OpenMode::shared, xbase::Environment());
+    const bool found = table.structure().find(name).has_value();
+    table.close();
+    return found;
   }
 
   host::state::Firewall firewall() { return host::state::Firewall(host().state()); }
@@ -209,18 +220,21 @@ class ExistingServerRun : public SequenceRun {
   }
 };
 
+// The folder of a run's own server, made before the run's host (its socket is a setting).
+struct ServerFolder {
+  testsupport::TempDir server_dir{"velmora-server"};
+};
+
 // Runs that install a server of their own, listening on a socket and port of their own.
-class NewServerRun : public SequenceRun {
+class NewServerRun : private ServerFolder, public SequenceRun {
  protected:
-  NewServerRun() : SequenceRun(toml()) { socket_ = socket_path(); }
+  NewServerRun() : SequenceRun(toml(server_dir)) { socket_ = server_dir.path() + "/server.sock"; }
 
  private:
-  std::string socket_path() const { return dir_.path() + "/server.sock"; }
-  std::string toml() const {
-    return "[mysql]\nsocket = \"" + socket_path() + "\"\nport = " + std::to_string(free_port()) +
-           "\n";
+  static std::string toml(const testsupport::TempDir& dir) {
+    return "[mysql]\nsocket = \"" + dir.path() +
+           "/server.sock\"\nport = " + std::to_string(free_port()) + "\n";
   }
-  testsupport::TempDir dir_{"velmora-server"};
 };
 
 // The values after each step of the central machine's sub-sequence, 35 again right after it.
@@ -240,7 +254,6 @@ TEST_F(ExistingServerRun, AnUpdateOnTheCentralMachineCopiesUpgradesAndSucceeds) 
     files().write_file(kPrograma + library, "library");
   files().write_file(kPrograma + "viejo.bak", "left over");
   publish();
-  run_.session().set_search_path(kDatos);
 
   auto form = open("2", true);
   next(*form, "tab_inicio");
@@ -269,6 +282,7 @@ TEST_F(ExistingServerRun, AnUpdateOnTheCentralMachineCopiesUpgradesAndSucceeds) 
             "old executable");
   EXPECT_TRUE(files().read_file(kPrograma + "velmora.exe").starts_with("new executable"));
   EXPECT_EQ(texts(kDatos + "CLIENTES.DBF", "NOMBRE"), (std::vector<std::string>{"Almacen Sur"}));
+  EXPECT_TRUE(has_field(kDatos + "CLIENTES.DBF", "NOTAS"));  // upgraded to the release
   EXPECT_EQ(texts(kDatos + "PARAMETROS.DBF", "NOMBRE").front(), "mysql_habilitar");
   for (const StoredRow& row : column_values(kDatos + "PARAMETROS.DBF", "NOMBRE"))
     if (velmora::text::trim(row.value.text()) == "x") {
@@ -394,6 +408,7 @@ TEST_F(NewServerRun, ATransitionMovesTheEarlierProductsTablesIntoTheDataFolder) 
   EXPECT_EQ(sql("SELECT valor FROM luskix.config WHERE clave = 'version'"), "inicial\n");
 
   EXPECT_EQ(texts(kDatos + "CLIENTES.DBF", "NOMBRE"), (std::vector<std::string>{"Almacen Norte"}));
+  EXPECT_TRUE(has_field(kDatos + "CLIENTES.DBF", "NOTAS"));
   EXPECT_FALSE(files().file_exists(kPrograma + "CLIENTES.DBF"));
   EXPECT_TRUE(files().file_exists(kDatos + "setup.dbf"));
   EXPECT_FALSE(files().file_exists(kPrograma + "setup.dbf"));

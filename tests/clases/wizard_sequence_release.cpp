@@ -6,6 +6,9 @@
 #include "fixtures/ftp_harness.h"
 #include "fixtures/release_builder.h"
 #include "host/files.h"
+#include "xbase/cdx/table_index.h"
+#include "xbase/environment.h"
+#include "xbase/table.h"
 
 namespace testsupport {
 namespace {

@@ -1,0 +1,47 @@
+// The move of a transition's data files from the program folder into the data folder.
+#include "clases/wizard_steps_fixture.h"
+
+namespace {
+
+using testsupport::kDatos;
+using testsupport::kPrograma;
+
+class WizardMove : public testsupport::WizardSteps {};
+
+TEST_F(WizardMove, TheEarlierProductsTablesMoveAndTheResourceTableAndConfigurationStay) {
+  auto form = wizard("3", true);
+  for (const char* name :
+       {"CLIENTES.DBF", "clientes.fpt", "Clientes.CDX", "foxuser.dbf", "FOXUSER.FPT", "config.dbf"})
+    files().write_file(kPrograma + name, std::string("program ") + name);
+  files().write_file(kDatos + "CLIENTES.DBF", "older copy in the data folder");
+  files().write_file(kPrograma + "notas.txt", "not a table");
+
+  form->mover_archivos_a_nueva_carpeta_datos();
+  for (const char* name : {"CLIENTES.DBF", "clientes.fpt", "Clientes.CDX", "setup.dbf"}) {
+    EXPECT_TRUE(files().file_exists(kDatos + name)) << name;
+    EXPECT_FALSE(files().file_exists(kPrograma + name)) << name;
+  }
+  EXPECT_EQ(files().read_file(kDatos + "CLIENTES.DBF"), "program CLIENTES.DBF");
+  for (const char* name : {"foxuser.dbf", "FOXUSER.FPT", "config.dbf", "notas.txt"})
+    EXPECT_TRUE(files().file_exists(kPrograma + name)) << name;
+  EXPECT_EQ(log_bytes().find("No se pudo mover"), std::string::npos);
+}
+
+TEST_F(WizardMove, AMachineThatTheStartDecidedIsAWorkstationMovesNothing) {
+  auto form = wizard("3", true);
+  run_.plesequipocentral = false;  // the first page chose the central machine, the start not
+  files().write_file(kPrograma + "CLIENTES.DBF", "rows");
+  form->mover_archivos_a_nueva_carpeta_datos();
+  EXPECT_TRUE(files().file_exists(kPrograma + "CLIENTES.DBF"));
+  EXPECT_FALSE(files().file_exists(kDatos + "CLIENTES.DBF"));
+}
+
+TEST_F(WizardMove, AMissingDataFolderIsMadeFirst) {
+  auto form = wizard("3", false);
+  run_.plesequipocentral = true;
+  files().write_file(kPrograma + "CLIENTES.DBF", "rows");
+  form->mover_archivos_a_nueva_carpeta_datos();
+  EXPECT_EQ(files().read_file(kDatos + "CLIENTES.DBF"), "rows");
+}
+
+}  // namespace
