@@ -1,0 +1,14 @@
+#pragma once
+// The whole new installation on the central machine, in this process: the real start and
+// wizard under Qt's offscreen platform, answered by script as a user would click through it,
+// then what the user would want to see of it.
+#include <string>
+
+namespace demo {
+
+// Runs the installation with the settings file given and prints the wizard's log, its last
+// page and the installed state; stops the services the run installed. Returns the exit status
+// (0 when the wizard ended on its success page). `scratch` is a native folder for its own files.
+int run_headless(const std::string& settings_file, const std::string& scratch);
+
+}  // namespace demo
