@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/win_path.h"
 #include "xbase/cdx/corrupt.h"
+#include "xbase/cdx/key_sort.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 
@@ -86,35 +87,6 @@ std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
       return cdx::logical_key(d.logical);
   }
   return {};
-}
-
-// Positions of fixed-length keys in (key, position) order. Sorting on the first eight bytes
-// as one integer keeps most comparisons off the key bytes.
-std::vector<std::uint32_t> sorted_order(const char* keys, std::size_t length, std::size_t count) {
-  struct Item {
-    std::uint64_t head;
-    std::uint32_t at;
-  };
-  std::vector<Item> items(count);
-  const std::size_t head = std::min<std::size_t>(length, 8);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t v = 0;
-    const auto* k = reinterpret_cast<const unsigned char*>(keys + i * length);
-    for (std::size_t b = 0; b < 8; ++b) v = (v << 8) | (b < head ? k[b] : 0);
-    items[i] = {v, static_cast<std::uint32_t>(i)};
-  }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (length > 8) {
-      const int c = std::memcmp(keys + std::size_t{a.at} * length + 8,
-                                keys + std::size_t{b.at} * length + 8, length - 8);
-      if (c != 0) return c < 0;
-    }
-    return a.at < b.at;
-  });
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
-  return order;
 }
 
 }  // namespace
@@ -261,7 +233,7 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
     recnos.push_back(r);
   }
   const char* base = keys.data();
-  const std::vector<std::uint32_t> order = sorted_order(base, length, recnos.size());
+  const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, recnos.size());
 
   std::vector<cdx::Entry> entries;
   entries.reserve(order.size());
