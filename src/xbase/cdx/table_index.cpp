@@ -8,7 +8,6 @@
 #include "host/win_path.h"
 #include "xbase/cdx/corrupt.h"
 #include "xbase/cdx/key_sort.h"
-#include "xbase/cdx/tag_keys.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 
@@ -222,10 +221,18 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
   const Environment& env = table.environment();
 
   // Keys side by side in one buffer, then sorted by (key, record).
-  const cdx::TagKeys collected = cdx::collect_tag_keys(
-      table, length, [&](const RecordView& row) { return key_of(compiled, row, env); });
-  const std::vector<std::uint32_t>& recnos = collected.recnos;
-  const char* base = collected.keys.data();
+  std::string keys;
+  keys.reserve(static_cast<std::size_t>(count) * length);
+  std::vector<std::uint32_t> recnos;
+  recnos.reserve(count);
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    const RecordView row = table.read(r);
+    auto key = key_of(compiled, row, env);
+    if (!key) continue;
+    keys += *key;
+    recnos.push_back(r);
+  }
+  const char* base = keys.data();
   const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, recnos.size());
 
   std::vector<cdx::Entry> entries;

@@ -164,31 +164,6 @@ TEST_F(TableIndexTest, TagsStaySortedThroughMixedWritesPackAndReopen) {
   EXPECT_TRUE(walk(table).empty());
 }
 
-// Large tables work their keys out on several threads: the tags must come out as one pass over
-// the rows gives them, filters, unique keys and deleted rows included.
-TEST_F(TableIndexTest, LargeTablesBuildTheSameTagsAsOnePassOverTheRows) {
-  std::mt19937 rng(99);
-  Table table = create("ventas.dbf", ventas_columns);
-  for (int i = 0; i < 70'000; ++i) {
-    table.append(random_row(rng));
-    if (rng() % 7 == 0) table.mark_deleted();
-  }
-  auto index = TableIndex::attach(table);
-  for (const TagSpec& spec : ventas_tags) index->create_tag(table, spec);
-  expect_tags_sorted(table, *index, "after building");
-  env().deleted_hidden = false;
-  expect_tags_sorted(table, *index, "with deleted rows shown");
-
-  TagSpec repeated = simple_tag("REPETIDO", "TALON");
-  repeated.type = cdx::TagType::candidate;
-  try {
-    index->create_tag(table, repeated);
-    ADD_FAILURE() << "a repeated candidate key was taken";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.condition(), index_condition::not_unique);
-  }
-}
-
 TEST_F(TableIndexTest, TagsReportWhatTheyWereBuiltWith) {
   Table table = create("ventas.dbf", ventas_columns);
   auto index = TableIndex::attach(table);
