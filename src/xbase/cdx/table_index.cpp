@@ -10,6 +10,7 @@
 #include "xbase/cdx/key_sort.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
+#include "xbase/expr/text.h"
 
 namespace xbase {
 
@@ -179,10 +180,19 @@ std::vector<TagDescription> TableIndex::tags() const {
 std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& row,
                                               const Environment& env) const {
   if (tag.filter && !tag.filter->test(row, env)) return std::nullopt;
-  const auto field = tag.key.plain_field();
-  if (field && tag.info.key_type == KeyType::text &&
-      row.structure()[*field].type == FieldType::character && !row.is_null(*field))
+  // A character field, alone or upper-cased, is read straight from the record: the same key
+  // as the evaluator gives, without its intermediate values.
+  const auto text_field = [&](std::optional<std::size_t> field) {
+    return field && tag.info.key_type == KeyType::text &&
+           row.structure()[*field].type == FieldType::character && !row.is_null(*field);
+  };
+  if (const auto field = tag.key.plain_field(); text_field(field))
     return cdx::text_key(row.raw(*field), tag.info.key_length, tag.info.collation);
+  if (const auto field = tag.key.upper_field(); text_field(field)) {
+    std::string text(row.raw(*field));
+    expr::to_upper(text);
+    return cdx::text_key(text, tag.info.key_length, tag.info.collation);
+  }
   return key_bytes(tag.info, tag.key.evaluate_datum(row, env));
 }
 
