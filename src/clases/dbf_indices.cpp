@@ -92,6 +92,10 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
                           "FASE 2 DE ACTUALIZAR ESTRUCTURAS .. INDICES" + f.mensaje + fin +
                               f.detalles + fin + estructuras::recortar(f.sentencia) + fin +
                               " tabla:" + ruta});
+    } catch (...) {
+      // The tables before this one are finished first, as they would have been.
+      terminar_lote(lote);
+      throw;
     }
     t.traza = rastro_;
     lote.push_back(std::move(t));

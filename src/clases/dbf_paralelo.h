@@ -37,7 +37,8 @@ struct tarea {
   std::exception_ptr error;  // a failure that ends the phase
 };
 
-// Tables opened ahead of their work: as many as the workers can take twice over.
+// Tables opened ahead of their work, a bound on the files held open at once: enough to keep
+// every worker busy twice over.
 std::size_t tamano_de_lote();
 // Whether a table of that name is in the batch already (it cannot be opened twice at once).
 bool en_lote(const std::vector<tarea>& lote, std::string_view nombre);
