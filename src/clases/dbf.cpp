@@ -73,9 +73,9 @@ void dbf::registrar(std::string_view archivo, std::string_view bloque) const {
                     estructuras::carpeta_con_barra(carpeta) + std::string(archivo), bloque);
 }
 
-void dbf::terminar_lote(std::vector<estructuras::tarea>& lote) {
-  estructuras::en_paralelo(lote);
-  std::vector<estructuras::tarea> hechas = std::move(lote);
+void dbf::terminar_lote(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros) {
+  obreros.esperar();
+  std::deque<estructuras::tarea> hechas = std::move(lote);
   lote.clear();
   for (estructuras::tarea& t : hechas) {
     for (const estructuras::aviso& a : t.avisos) {

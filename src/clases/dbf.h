@@ -111,10 +111,10 @@ class dbf {
                             const estructuras::campo_referencia& fila);
   static void etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,
                               const std::vector<estructuras::indice_referencia>& indices);
-  // Runs the batch's work and gives what each table reported, in table order, as if the
+  // Waits for the batch's work and gives what each table reported, in table order, as if the
   // tables had been done one after another; a failure that ends the phase is thrown again
   // with its statement as the last one named. The batch is empty afterwards.
-  void terminar_lote(std::vector<estructuras::tarea>& lote);
+  void terminar_lote(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros);
   // Runs the outside table-repair program (the settings key "tools.table_repair") on a table.
   void reparar(const std::string& ruta);
   void pasar_parametros(std::string_view carpeta_datos, std::string_view carpeta_descarga,

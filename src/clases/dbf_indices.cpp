@@ -72,9 +72,10 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
 
   // Tables are opened here one after another; their tags are built on worker threads, a batch
   // at a time.
-  std::vector<estructuras::tarea> lote;
+  std::deque<estructuras::tarea> lote;
+  estructuras::cuadrilla obreros;
   for (const std::string& nombre : listadas) {
-    if (estructuras::en_lote(lote, nombre)) terminar_lote(lote);
+    if (estructuras::en_lote(lote, nombre)) terminar_lote(lote, obreros);
     const std::string ruta = carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
     estructuras::tarea t;
@@ -94,14 +95,15 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
                               " tabla:" + ruta});
     } catch (...) {
       // The tables before this one are finished first, as they would have been.
-      terminar_lote(lote);
+      terminar_lote(lote, obreros);
       throw;
     }
     t.traza = rastro_;
     lote.push_back(std::move(t));
-    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote);
+    obreros.encargar(lote.back());
+    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote, obreros);
   }
-  terminar_lote(lote);
+  terminar_lote(lote, obreros);
 }
 
 void dbf::etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,

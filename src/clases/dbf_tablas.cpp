@@ -195,7 +195,8 @@ void dbf::agregar_modificar_campos() {
 
   // Tables are opened here one after another; their columns change on worker threads, a
   // batch at a time.
-  std::vector<estructuras::tarea> lote;
+  std::deque<estructuras::tarea> lote;
+  estructuras::cuadrilla obreros;
   for (const std::string& nombre : existentes) {
     std::vector<campo_referencia> filas = campos_de(campos, nombre);
     if (filas.empty()) continue;
@@ -203,7 +204,7 @@ void dbf::agregar_modificar_campos() {
     for (const indice_referencia& fila : indices) {
       if (mismo_nombre(fila.tabla, nombre)) propios.push_back(fila);
     }
-    if (estructuras::en_lote(lote, nombre)) terminar_lote(lote);
+    if (estructuras::en_lote(lote, nombre)) terminar_lote(lote, obreros);
     const std::string ruta = c.carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
     anotar_apertura(ruta, alias, true);
@@ -212,7 +213,7 @@ void dbf::agregar_modificar_campos() {
       t.tabla = std::make_unique<estructuras::tabla_indexada>(s, ruta, alias, true);
     } catch (...) {
       // The tables before this one are finished first, as they would have been.
-      terminar_lote(lote);
+      terminar_lote(lote, obreros);
       anotar_apertura(ruta, alias, true);
       throw;
     }
@@ -222,9 +223,10 @@ void dbf::agregar_modificar_campos() {
       cambiar_campos(t, filas, propios);
     };
     lote.push_back(std::move(t));
-    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote);
+    obreros.encargar(lote.back());
+    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote, obreros);
   }
-  terminar_lote(lote);
+  terminar_lote(lote, obreros);
 }
 
 void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referencia>& filas,
