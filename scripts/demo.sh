@@ -43,8 +43,22 @@ timeout_seconds = 600
 TOML
 fi
 
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  export QT_QPA_PLATFORM=offscreen
-fi
 export VELMORA_SETTINGS=$settings
-exec "$here/build/src/temp/velmora-setup" "$@"
+program=$here/build/src/temp/velmora-setup
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  exec "$program" "$@"
+fi
+
+# No display: the windows are drawn offscreen, where nobody can answer them, so the run is
+# ended after a while instead of waiting for a click forever.
+export QT_QPA_PLATFORM=offscreen
+seconds=${VELMORA_DEMO_SECONDS:-15}
+status=0
+timeout --signal=TERM "$seconds" "$program" "$@" || status=$?
+if [[ $status -eq 124 ]]; then
+  echo "demo: no display; the tool was waiting for an answer and was closed after ${seconds} s"
+  log=$demo/c/Velmora/log_transicion.txt
+  [[ -f $log ]] && { echo "demo: wizard log:"; iconv -f CP1252 -t UTF-8 "$log"; }
+  exit 0
+fi
+exit "$status"

@@ -37,6 +37,9 @@ frmprincipal::frmprincipal(RunContext& run)
     : run_(run), anterior_(run.sessions.current_number()), datasessionid_(run.sessions.create()) {
   herramientas local(run_);
   (run_.tool ? *run_.tool : local).seteo(datasessionid_);
+  // Loading a form with a private set of open tables leaves its creator's set current: the
+  // form's own set is in force only while the form's code runs.
+  run_.sessions.set_current(anterior_);
 }
 
 frmprincipal::~frmprincipal() {

@@ -29,6 +29,9 @@ class herramientas {
   bool parametro_escribir(std::string_view tcnombre, const xbase::Value& levalor,
                           std::string_view tabla = "PARAMETROS");
 
+  // The sales module's number: the product sets it; this program never does.
+  std::optional<int> modulo_venta;
+
  private:
   RunContext& run_;
 };

@@ -7,11 +7,17 @@
 #include <string_view>
 
 #include "clases/errores.h"
+#include "formularios.h"
+#include "xbase/date.h"
+#include "xbase/decimal.h"
 
 namespace velmora {
 
 struct RunContext;
 class config;
+namespace negocio {
+struct venta_en_curso;
+}
 
 class app {
  public:
@@ -60,6 +66,28 @@ class app {
   // Throws host::Error for a set of open tables that does not exist.
   void seteo(std::optional<int> tnsesion = std::nullopt);
 
+  // --- Product services (app_servicios.cpp) -------------------------------------------------
+  // Record stamps: the moment, written into fcreated, fupdated, fdeleted or fsync of the
+  // current row of the table selected in the set (the current set when none is given; a given
+  // set stays current). With no table selected nothing is written; save_created and
+  // save_deleted then stamp fupdated as save_updated does.
+  xbase::DateTime save_created(std::optional<int> tnsesion = std::nullopt);
+  xbase::DateTime save_updated(std::optional<int> tnsesion = std::nullopt);
+  xbase::DateTime save_deleted(std::optional<int> tnsesion = std::nullopt);
+  xbase::DateTime save_sync(std::optional<int> tnsesion = std::nullopt);
+  // Leave the cursor "familias" or "rubros" of the product's database open in the set (1 when
+  // none), tagged CODIGO and NOMBRE and in NOMBRE order. Errors of the query or of the
+  // settings (host::Error) reach the caller.
+  void obtener_familias(std::optional<int> tnsesion = std::nullopt);
+  void obtener_rubros(std::optional<int> tnsesion = std::nullopt);
+  // Throws host::Error: the sales module's number is a property of the product's own `tool`.
+  void recalcular_codigo_comprobantes();
+  // Whether a connection with the product's mysql_* settings opened; host::Error when the
+  // settings are missing.
+  bool probar_conexion_mysql();
+  // Opens the user manual's address; a shell error number is shown in a message box.
+  void abrir_manual_usuario();
+
   // --- Windows commands, firewall and file sharing (app_comandos.cpp) -----------------------
   // Writes the command as the whole batch file, runs it hidden, waits and deletes it; the
   // exit status, -1 for an empty command.
@@ -93,6 +121,57 @@ class app {
   // Throws host::Error while `oconfigapp` is not supplied.
   void registrar_cierre_inesperado(const std::string& tcpcname);
   config* oconfigapp = nullptr;  // the product's machine configuration; supplied by the product
+
+  // --- Business figures (app_negocio*.cpp) ---------------------------------------------------
+  // They work in the current set of open tables and leave their result cursors open there.
+  // Failures go to the error state (and, for most, the error journal); the figures gathered so
+  // far are still returned.
+
+  // Error helpers and period totals (app_negocio_totales.cpp).
+  void reiniciar_error();
+  // Hands the caught error to the error journal `oerror` (nothing when there is none).
+  void registrar_error(const error_capturado& tobject, const std::string& tcprogram,
+                       const std::string& tcmethod);
+  // Throw host::Error when a table is missing.
+  xbase::Decimal calcular_salario(std::string_view tcanio, std::string_view tcmes);
+  xbase::Decimal obtener_total_cobros(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  xbase::Decimal calcular_venta_total(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+
+  // Sales figures (app_negocio_ventas.cpp): work cursors AUXI_VENTA_DIARIA, AUXI_FPAGO,
+  // AUXIMAL and AUXITA.
+  vacio calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                       std::string_view tctipo);
+  vacio calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                 std::string_view tctipo);
+  // Applies the walk's current header to its running figures.
+  void calcular_venta_analizar_registro(negocio::venta_en_curso& toventa);
+
+  // Rankings (app_negocio_top5.cpp): each returns the name of its open ranking cursor.
+  std::string obtener_top5_productos(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_rubros(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_clientes(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                    std::optional<xbase::Decimal> tntotal_venta_periodo = {});
+  std::string obtener_top5_vendedores(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_listas(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_top5_gastos(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+
+  // Period summary (app_negocio_resumen.cpp); throws what the figures without a handler raise.
+  vacio calcular_informe_venta_costo(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                     std::string_view tctipo);
+
+  // Purchases (app_negocio_compras.cpp).
+  vacio obtener_informe_clasificacion_compra(const xbase::Date& tddesde, const xbase::Date& tdhasta,
+                                             bool tlfecha_contable);
+  std::string obtener_compras_por_centro_costo(const xbase::Date& tddesde,
+                                               const xbase::Date& tdhasta, bool tlfecha_contable);
+  // The work-area name of the table opened again (ordered by the tag when given), or "".
+  std::string abrir_tabla(std::string_view tcdbf, std::string_view tcorder);
+  void cerrar_tabla(std::string_view tcalias);
+
+  // Collections and payments (app_negocio_cobranzas.cpp): AUXI_FPAGO as XML, "" when the
+  // conversion fails.
+  std::string obtener_detalle_cobranzas(const xbase::Date& tddesde, const xbase::Date& tdhasta);
+  std::string obtener_detalle_pagos(const xbase::Date& tddesde, const xbase::Date& tdhasta);
 
   RunContext& run() { return run_; }
 

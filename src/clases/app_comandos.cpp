@@ -33,25 +33,6 @@ constexpr std::string_view kReglaServidor =
     "/c netsh advfirewall firewall add rule name=VelmoraServer dir=in action=allow protocol=TCP "
     "localport=3306";
 
-// Deletes the batch file on every way out.
-class BorrarAlSalir {
- public:
-  BorrarAlSalir(const host::FileSystem& files, std::string path)
-      : files_(files), path_(std::move(path)) {}
-  BorrarAlSalir(const BorrarAlSalir&) = delete;
-  BorrarAlSalir& operator=(const BorrarAlSalir&) = delete;
-  ~BorrarAlSalir() {
-    try {
-      if (files_.file_exists(path_)) files_.remove_file(path_);
-    } catch (const host::Error&) {
-    }
-  }
-
- private:
-  const host::FileSystem& files_;
-  std::string path_;
-};
-
 // Found in the default folder or along the search path of the current set of open tables.
 bool hay_archivo(RunContext& run, std::string_view nombre) {
   const auto& files = run.host.files();
@@ -71,7 +52,7 @@ int app::ejecutar_comando_windows(const std::string& tccomando, const std::strin
   const auto& files = run_.host.files();
   const std::string ruta = winpath::add_backslash(tccarpeta) + tcarchivo;
   if (files.file_exists(ruta)) files.remove_file(ruta);
-  BorrarAlSalir borrar(files, ruta);
+  host::RemoveOnExit borrar(files, ruta);
   // A command may carry a password (the dumps): only its owner reads the file.
   files.write_file(ruta, "");
   files.make_private(ruta);

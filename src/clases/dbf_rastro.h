@@ -4,7 +4,6 @@
 // Each operation names its statement before running it, so a failure anywhere inside can be
 // reported with it.
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace velmora {
@@ -18,11 +17,12 @@ struct falla {
 
 class rastro {
  public:
-  void paso(std::string sentencia, std::string detalles = {},
-            std::source_location donde = std::source_location::current()) {
+  // The line defaults to the caller's (std::source_location is not there on every compiler
+  // we build with; the builtin is).
+  void paso(std::string sentencia, std::string detalles = {}, int linea = __builtin_LINE()) {
     sentencia_ = std::move(sentencia);
     detalles_ = std::move(detalles);
-    linea_ = static_cast<int>(donde.line());
+    linea_ = linea;
   }
   falla de(const std::exception& error) const {
     return falla{error.what(), detalles_, sentencia_, linea_};

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "clases/tabla_registro.h"
 #include "host/clock.h"
 #include "host/error.h"
 #include "host/host.h"
@@ -23,37 +24,6 @@ struct errores::fila {
 };
 
 namespace {
-
-// The journal's column types come with the product's table: each value is written in the form
-// its column takes.
-xbase::Value numero_para(const xbase::Field& campo, int n) {
-  switch (campo.type) {
-    case xbase::FieldType::integer:
-      return xbase::Value(static_cast<std::int32_t>(n));
-    case xbase::FieldType::double_:
-    case xbase::FieldType::floating:
-      return xbase::Value(static_cast<double>(n));
-    case xbase::FieldType::character:
-    case xbase::FieldType::varchar:
-    case xbase::FieldType::memo:
-      return xbase::Value(std::to_string(n));
-    default:
-      return xbase::Value(xbase::Decimal(n));
-  }
-}
-
-xbase::Value fecha_para(const xbase::Field& campo, const host::DateTime& t) {
-  const xbase::Date dia{t.year, t.month, t.day};
-  switch (campo.type) {
-    case xbase::FieldType::date:
-      return xbase::Value(dia);
-    case xbase::FieldType::character:
-    case xbase::FieldType::varchar:
-      return xbase::Value(host::format_yyyymmdd(t) + host::format_hhmmss(t));
-    default:
-      return xbase::Value(xbase::DateTime::from_parts(dia, t.hour, t.minute, t.second));
-  }
-}
 
 // Restores the caller's work area and, when the journal was open already, its record.
 class Seleccion {
@@ -105,9 +75,9 @@ void errores::escribir(const fila& valores) {
   auto campo = [&](std::string_view nombre) -> const xbase::Field& {
     return campos[campos.index_of(nombre)];
   };
-  tabla->append({{"fecha", fecha_para(campo("fecha"), run_.host.clock().now())},
-                 {"nrolinea", numero_para(campo("nrolinea"), valores.nrolinea)},
-                 {"nroerror", numero_para(campo("nroerror"), valores.nroerror)},
+  tabla->append({{"fecha", valor_columna::fechahora(campo("fecha"), run_.host.clock().now())},
+                 {"nrolinea", valor_columna::numero(campo("nrolinea"), valores.nrolinea)},
+                 {"nroerror", valor_columna::numero(campo("nroerror"), valores.nroerror)},
                  {"metodo", xbase::Value(valores.metodo)},
                  {"mensaje", xbase::Value(valores.mensaje)},
                  {"lineacod", xbase::Value(valores.lineacod)},

@@ -29,25 +29,6 @@ using host::batch::quoted_for_batch;
 constexpr std::chrono::seconds kPausaConexion{3};
 constexpr std::chrono::milliseconds kSondeo{50};
 
-// Deletes a batch file when the operation leaves, whatever happened.
-class BorrarAlSalir {
- public:
-  BorrarAlSalir(const host::FileSystem& files, std::string path)
-      : files_(files), path_(std::move(path)) {}
-  BorrarAlSalir(const BorrarAlSalir&) = delete;
-  BorrarAlSalir& operator=(const BorrarAlSalir&) = delete;
-  ~BorrarAlSalir() {
-    try {
-      if (files_.file_exists(path_)) files_.remove_file(path_);
-    } catch (const host::Error&) {
-    }
-  }
-
- private:
-  const host::FileSystem& files_;
-  std::string path_;
-};
-
 std::string raiz(const std::string& unidad) {
   return unidad + "\\";
 }
@@ -102,7 +83,7 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
   const auto& files = run_.host.files();
   const std::string recurso = "\\\\" + tcservidor + "\\" + tcrecurso;
   const std::string batch = winpath::join(files.current_folder(), "conectar_red.bat");
-  BorrarAlSalir borrar(files, batch);
+  host::RemoveOnExit borrar(files, batch);
   // The batch carries the password: only its owner may read it, from before it holds it.
   files.write_file(batch, "");
   files.make_private(batch);

@@ -32,9 +32,11 @@ xbase::Value numero(const xbase::Field& campo, long long n) {
     case xbase::FieldType::integer:
       return xbase::Value(static_cast<std::int32_t>(n));
     case xbase::FieldType::double_:
+    case xbase::FieldType::floating:
       return xbase::Value(static_cast<double>(n));
     case xbase::FieldType::character:
     case xbase::FieldType::varchar:
+    case xbase::FieldType::memo:
       return xbase::Value(std::to_string(n));
     default:
       return xbase::Value(xbase::Decimal(n));

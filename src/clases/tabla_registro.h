@@ -31,6 +31,8 @@ class TablaIndexada {
   std::shared_ptr<xbase::TableIndex> indice_;
 };
 
+// Values in the form their column takes (the product's tables decide the types of their
+// stamp and number columns).
 namespace valor_columna {
 xbase::Value fechahora(const xbase::Field& campo, const host::DateTime& t);
 xbase::Value numero(const xbase::Field& campo, long long n);

@@ -302,4 +302,11 @@ void FileSystem::make_private(std::string_view path) const {
   if (::chmod(native(path).c_str(), 0600) != 0) fail("Cannot restrict file", path);
 }
 
+RemoveOnExit::~RemoveOnExit() {
+  try {
+    if (files_.file_exists(path_)) files_.remove_file(path_);
+  } catch (...) {
+  }
+}
+
 }  // namespace host

@@ -83,4 +83,18 @@ class FileSystem {
   DriveLookup drive_lookup_;
 };
 
+// Deletes a file when it goes out of scope, whatever way the scope is left (batch files that
+// carry a secret, work files). Never throws.
+class RemoveOnExit {
+ public:
+  RemoveOnExit(const FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  RemoveOnExit(const RemoveOnExit&) = delete;
+  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+  ~RemoveOnExit();
+
+ private:
+  const FileSystem& files_;
+  std::string path_;
+};
+
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "run_context.h"
 #include "temp/main1_start.h"
 #include "ui/qt/qt_dialogs.h"
+#include "update5.h"
 
 int main(int argc, char** argv) {
   // The three parameters of the command line are accepted and not used.
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
         return host.files().windows_path(native).value_or(native);
       });
   velmora::RunContext run(host, dialogs);
-  // The wizard joins the build with its own window; until then the start ends after its steps.
-  return velmora::main1(run, velmora::AbrirAsistente{});
+  return velmora::main1(run, [&dialogs](velmora::RunContext& context) {
+    velmora::frmUPDATE wizard(context);
+    dialogs.set_parent(&wizard);
+    // A refusal has shown its message already; closing the wizard in any way ends the program.
+    if (wizard.Init()) wizard.exec();
+    dialogs.set_parent(nullptr);
+  });
 }

@@ -30,8 +30,9 @@ TEST_F(Frmprincipal, WorksInItsOwnSetOfOpenTablesUntilClosed) {
     velmora::frmprincipal form(run_);
     EXPECT_EQ(velmora::frmprincipal::caption, "Actualizar Sistema");
     EXPECT_NE(form.datasessionid(), before);
-    EXPECT_EQ(run_.sessions.current_number(), form.datasessionid());
-    EXPECT_TRUE(run_.session().environment().deleted_hidden);
+    // The creator's set stays current; the form's own set has the working environment.
+    EXPECT_EQ(run_.sessions.current_number(), before);
+    EXPECT_TRUE(run_.sessions.find(form.datasessionid())->environment().deleted_hidden);
     const int own = form.datasessionid();
     form.cerrar();
     EXPECT_FALSE(form.abierto());

@@ -29,8 +29,7 @@ inline TestHostOptions batch_host_options() {
 
 class BatchHostTest : public ::testing::Test {
  protected:
-  BatchHostTest() : test_host_(batch_host_options()), shell_(test_host_.host()) {
-  }
+  BatchHostTest() : test_host_(batch_host_options()), shell_(test_host_.host()) {}
 
   host::Host& host() { return test_host_.host(); }
   const host::batch::Shell& shell() const { return shell_; }

@@ -345,8 +345,7 @@ void BTree::repair_upwards(std::vector<Step>& path, std::size_t level) {
     Node& parent = edit(path[level - 1].page);
     const std::size_t child = path[level - 1].index;
     const bool was_last = child + 1 == parent.size();
-    parent.set(child, parts[0]->key(parts[0]->size() - 1, length), parts[0]->recnos.back(),
-               length);
+    parent.set(child, parts[0]->key(parts[0]->size() - 1, length), parts[0]->recnos.back(), length);
     for (std::size_t j = 1; j < parts.size(); ++j) {
       Node* p = parts[j];
       parent.insert(child + j, p->key(p->size() - 1, length), p->recnos.back(), p->page);

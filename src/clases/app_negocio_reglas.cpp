@@ -1,0 +1,111 @@
+#include "clases/app_negocio_reglas.h"
+
+#include "clases/text.h"
+
+namespace velmora::negocio {
+
+tipo_venta leer_tipo_venta(tabla& tipos, const std::string& talon) {
+  tipo_venta t;
+  if (!tipos.buscar(xbase::Value(talon))) return t;
+  t.existe = true;
+  t.funcion = tipos.texto("FUNCION");
+  t.funcst = tipos.texto("FUNCST");
+  t.nombre = tipos.texto("NOMBRE");
+  t.manual = tipos.logico("MANUAL");
+  t.ivasuma = tipos.logico("IVASUMA");
+  t.ivaresta = tipos.logico("IVARESTA");
+  t.tique = tipos.logico("TIQUE");
+  t.tiquef = tipos.logico("TIQUEF");
+  return t;
+}
+
+documento_venta leer_documento_venta(const tabla& c) {
+  documento_venta d;
+  d.fecha = c.fecha("FECHA");
+  d.talon = c.texto("TALON");
+  d.codigo = c.texto("CODIGO");
+  d.anulado = c.logico("ANULADO");
+  d.dgi = c.texto("DGI");
+  d.print = c.logico("PRINT");
+  d.caenum_vacio = c.vacio("CAENUM");
+  d.total = c.numero("TOTAL");
+  d.descuento = c.logico("DESCUENTO");
+  d.recargo = c.logico("RECARGO");
+  d.dr_importe = c.numero("DR_IMPORTE");
+  d.razon = c.texto("RAZON");
+  d.condventa = c.texto("CONDVENTA");
+  for (std::size_t i = 0; i < campos_contado.size(); ++i)
+    d.contado[i] = c.numero(campos_contado[i]);
+  return d;
+}
+
+bool es_contado(const documento_venta& d) {
+  return text::trim(d.condventa) == "1";
+}
+
+bool contiene_funcion(const tipo_venta& t, std::string_view parte) {
+  return contiene(mayusculas(t.funcion), parte);
+}
+
+int signo(const tipo_venta& t) {
+  return contiene_funcion(t, "CREDITO") ? -1 : 1;
+}
+
+int signo_rankings(const tipo_venta& t) {
+  return es_parte_de(text::trim(t.funcion), "CREDITO") ? -1 : 1;
+}
+
+std::int64_t numero_fiscal(std::string_view dgi) {
+  const std::string limpio = text::trim(dgi);
+  const std::string_view ultimos =
+      std::string_view(limpio).substr(limpio.size() > 8 ? limpio.size() - 8 : 0);
+  return text::val(ultimos);
+}
+
+bool facturado_corto(const documento_venta& d, const tipo_venta& t) {
+  return !text::trim(d.dgi).empty() && (d.print || t.manual || !d.caenum_vacio);
+}
+
+bool facturado_completo(const documento_venta& d, const tipo_venta& t) {
+  return facturado_corto(d, t) && (t.ivaresta || t.ivasuma) && numero_fiscal(d.dgi) > 0;
+}
+
+bool letra_a(std::string_view dgi) {
+  return !dgi.empty() && (dgi[0] == 'A' || dgi[0] == 'a');
+}
+
+char clase_factura(const documento_venta& d, const tipo_venta& t) {
+  if (!facturado_corto(d, t)) return 'o';
+  return letra_a(d.dgi) ? 'a' : 'b';
+}
+
+bool es_venta_o_devolucion_ticket(const tipo_venta& t) {
+  if (contiene_funcion(t, "VENTA")) return true;
+  return contiene_funcion(t, "CREDITO") && contiene(mayusculas(t.funcst), "ENTRADA") &&
+         (t.tique || t.tiquef);
+}
+
+xbase::Decimal costo_linea(const xbase::Decimal& realcon, const xbase::Decimal& cantidad,
+                           const xbase::Decimal& importe) {
+  const xbase::Decimal registrado = realcon * cantidad;
+  if (realcon > xbase::Decimal(0) && registrado <= importe) return registrado;
+  return *xbase::Decimal::divide(importe, xbase::Decimal(3), 6);
+}
+
+bool cuadra(const documento_venta& d, const xbase::Decimal& suma_lineas) {
+  if (d.descuento) return d.total == suma_lineas - d.dr_importe;
+  if (d.recargo) return d.total == suma_lineas + d.dr_importe;
+  return d.total == suma_lineas;
+}
+
+void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string& codigo,
+                     const std::function<void()>& visitar) {
+  const std::string clave = talon + codigo;
+  if (!lineas.buscar(xbase::Value(clave))) return;
+  for (; !lineas->eof(); lineas->skip()) {
+    if (lineas.texto("TALON") + lineas.texto("CODIGO") != clave) break;
+    visitar();
+  }
+}
+
+}  // namespace velmora::negocio

@@ -1,0 +1,212 @@
+#include "clases/app_negocio_tablas.h"
+
+#include "clases/errores.h"
+#include "herramientas.h"
+#include "host/error.h"
+#include "host/win_path.h"
+#include "run_context.h"
+#include "xbase/cdx/tag_order.h"
+
+namespace velmora::negocio {
+namespace {
+
+std::shared_ptr<xbase::TableIndex> indexar(xbase::Table& t, std::string_view etiqueta) {
+  auto indice = xbase::TableIndex::attach(t);
+  if (!etiqueta.empty()) indice->set_order(t, etiqueta);
+  return indice;
+}
+
+}  // namespace
+
+tabla::tabla(RunContext& run, std::string_view nombre, std::string_view etiqueta)
+    : area_(std::in_place, run.session(), nombre, herramientas(run).generar_alias()),
+      alias_(area_->alias()),
+      tabla_(&**area_),
+      indice_(indexar(*tabla_, etiqueta)) {}
+
+tabla::tabla(RunContext& run, std::string_view nombre, std::string alias, std::string_view etiqueta)
+    : area_(std::in_place, run.session(), nombre, std::move(alias), false),
+      alias_(area_->alias()),
+      tabla_(&**area_),
+      indice_(indexar(*tabla_, etiqueta)) {}
+
+tabla::tabla(xbase::Session& session, std::string_view alias_abierto)
+    : alias_(alias_abierto), tabla_(&session.table(alias_abierto)) {
+  // The index that gives the work area its order is the one to seek on.
+  if (auto* orden = dynamic_cast<xbase::TagOrder*>(tabla_->order().get()))
+    indice_ = orden->index().shared_from_this();
+  else
+    indice_ = xbase::TableIndex::attach(*tabla_);
+}
+
+void tabla::ordenar(std::string_view etiqueta) {
+  indice_->set_order(*tabla_, etiqueta);
+}
+
+bool tabla::buscar(const xbase::Value& clave, bool cerca) {
+  return indice_->seek(*tabla_, clave, cerca) == xbase::SeekResult::found;
+}
+
+std::string tabla::texto(std::string_view campo) const {
+  const xbase::Value v = (*tabla_).get(campo);
+  return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
+}
+
+xbase::Decimal tabla::numero(std::string_view campo) const {
+  const xbase::Value v = (*tabla_).get(campo);
+  switch (v.kind()) {
+    case xbase::ValueKind::number:
+    case xbase::ValueKind::integer:
+    case xbase::ValueKind::floating:
+      return v.as_decimal();
+    default:
+      return {};
+  }
+}
+
+bool tabla::logico(std::string_view campo) const {
+  const xbase::Value v = (*tabla_).get(campo);
+  return v.kind() == xbase::ValueKind::logical && v.logical();
+}
+
+xbase::Date tabla::fecha(std::string_view campo) const {
+  const xbase::Value v = (*tabla_).get(campo);
+  if (v.kind() == xbase::ValueKind::date) return v.date();
+  if (v.kind() == xbase::ValueKind::datetime) return v.datetime().date;
+  return {};
+}
+
+bool tabla::vacio(std::string_view campo) const {
+  const xbase::Value v = (*tabla_).get(campo);
+  switch (v.kind()) {
+    case xbase::ValueKind::null:
+      return true;
+    case xbase::ValueKind::text:
+      return v.text().find_first_not_of(' ') == std::string::npos;
+    case xbase::ValueKind::number:
+    case xbase::ValueKind::integer:
+    case xbase::ValueKind::floating:
+      return v.as_decimal().is_zero();
+    case xbase::ValueKind::date:
+      return v.date().empty();
+    case xbase::ValueKind::logical:
+      return !v.logical();
+    default:
+      return false;
+  }
+}
+
+xbase::Expression tabla::expresion(std::string_view etiqueta) const {
+  for (const xbase::TagDescription& tag : indice_->tags())
+    if (host::winpath::upper(tag.name) == host::winpath::upper(etiqueta))
+      return xbase::Expression::compile(tag.key, tabla_->structure(), tabla_->environment());
+  throw host::Error("Index tag is not found.", xbase::index_condition::tag_not_found);
+}
+
+std::string tabla::clave(const xbase::Expression& expresion) const {
+  const xbase::Value v = expresion.evaluate(tabla_->view(), tabla_->environment());
+  return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
+}
+
+cursor_resultado::cursor_resultado(xbase::Session& session, std::string_view alias,
+                                   const std::vector<xbase::FieldSpec>& columnas,
+                                   const std::vector<etiqueta>& etiquetas)
+    : alias_(alias),
+      tabla_(&session.create_cursor(alias, columnas)),
+      indice_(xbase::TableIndex::attach(*tabla_)) {
+  for (const etiqueta& e : etiquetas) {
+    xbase::TagSpec spec;
+    spec.name = e.nombre;
+    spec.key = e.clave;
+    indice_->create_tag(*tabla_, spec);
+  }
+}
+
+void cursor_resultado::ordenar(std::string_view nombre, bool descendente) {
+  indice_->set_order(*tabla_, nombre, descendente);
+}
+
+bool cursor_resultado::buscar(const xbase::Value& clave) {
+  return indice_->seek(*tabla_, clave) == xbase::SeekResult::found;
+}
+
+void cursor_resultado::sumar(std::string_view campo, const xbase::Decimal& importe) {
+  const xbase::Value actual = tabla_->get(campo);
+  const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
+  tabla_->replace(campo, xbase::Value(base + importe));
+}
+
+xbase::FieldSpec columna_texto(std::string nombre, int ancho) {
+  xbase::FieldSpec spec;
+  spec.name = std::move(nombre);
+  spec.type = xbase::FieldType::character;
+  spec.width = ancho;
+  return spec;
+}
+
+xbase::FieldSpec columna_numero(std::string nombre, int ancho, int decimales) {
+  xbase::FieldSpec spec;
+  spec.name = std::move(nombre);
+  spec.type = xbase::FieldType::numeric;
+  spec.width = ancho;
+  spec.decimals = decimales;
+  return spec;
+}
+
+xbase::FieldSpec columna_fecha(std::string nombre) {
+  xbase::FieldSpec spec;
+  spec.name = std::move(nombre);
+  spec.type = xbase::FieldType::date;
+  return spec;
+}
+
+void recorrer(tabla& t, const std::string& inicio, const std::function<bool()>& seguir,
+              const std::function<void()>& visitar) {
+  t.buscar(xbase::Value(inicio), true);
+  for (; !t->eof() && seguir(); t->skip()) visitar();
+}
+
+void recorrer_prefijo(tabla& t, std::string_view etiqueta, const std::string& prefijo,
+                      const std::function<void()>& visitar) {
+  const xbase::Expression clave = t.expresion(etiqueta);
+  recorrer(
+      t, prefijo, [&] { return t.clave(clave).starts_with(prefijo); }, visitar);
+}
+
+void recorrer_periodo(tabla& t, std::string_view campo, const xbase::Date& desde,
+                      const xbase::Date& hasta, const std::function<void()>& visitar) {
+  const std::string fin = hasta.dtos();
+  recorrer(
+      t, desde.dtos(), [&] { return t.fecha(campo).dtos() <= fin; }, visitar);
+}
+
+std::string mayusculas(std::string_view s) {
+  return host::winpath::upper(s);
+}
+
+bool contiene(std::string_view texto, std::string_view parte) {
+  return texto.find(parte) != std::string_view::npos;
+}
+
+bool es_parte_de(std::string_view parte, std::string_view texto) {
+  return !parte.empty() && contiene(texto, parte);
+}
+
+error_capturado capturar(const std::exception& e, std::string_view procedimiento) {
+  error_capturado capturado;
+  if (const auto* h = dynamic_cast<const host::Error*>(&e)) capturado.numero = h->code();
+  capturado.procedimiento = std::string(procedimiento);
+  capturado.mensaje = e.what();
+  return capturado;
+}
+
+std::string parametro_de(const std::exception& e) {
+  const std::string_view mensaje = e.what();
+  const auto abre = mensaje.find('\'');
+  if (abre == std::string_view::npos) return {};
+  const auto cierra = mensaje.find('\'', abre + 1);
+  if (cierra == std::string_view::npos) return {};
+  return std::string(mensaje.substr(abre + 1, cierra - abre - 1));
+}
+
+}  // namespace velmora::negocio

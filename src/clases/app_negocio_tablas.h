@@ -1,0 +1,122 @@
+#pragma once
+// What the business figures share for reading the product's tables: a table opened again for
+// one figure with its structural index, the date walk along a tag whose keys begin with a
+// date as YYYYMMDD, and the values read the way the figures compare them (a missing value is
+// empty, zero or false).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clases/work_area.h"
+#include "xbase/cdx/table_index.h"
+#include "xbase/date.h"
+#include "xbase/decimal.h"
+#include "xbase/expr/expression.h"
+#include "xbase/field.h"
+#include "xbase/value.h"
+
+namespace velmora {
+
+struct RunContext;
+struct error_capturado;
+
+namespace negocio {
+
+class tabla {
+ public:
+  // Opens the table a second time, sharing it, under a fresh work-area name of the current
+  // set of open tables, ordered by `etiqueta` when one is given.
+  tabla(RunContext& run, std::string_view nombre, std::string_view etiqueta = {});
+  // Opens the table itself under a fixed work-area name (host::Error when the name or the
+  // table is in use in the set already).
+  tabla(RunContext& run, std::string_view nombre, std::string alias, std::string_view etiqueta);
+  // A work area that is open already (in its own order), left open when the object goes.
+  tabla(xbase::Session& session, std::string_view alias_abierto);
+
+  xbase::Table& operator*() { return *tabla_; }
+  xbase::Table* operator->() { return tabla_; }
+  const std::string& alias() const { return alias_; }
+
+  void ordenar(std::string_view etiqueta);
+  // SEEK on the current order; with `cerca`, a miss leaves the row with the nearest following
+  // key current (or the end). True when the key was found.
+  bool buscar(const xbase::Value& clave, bool cerca = false);
+
+  std::string texto(std::string_view campo) const;  // as stored, blanks included
+  xbase::Decimal numero(std::string_view campo) const;
+  bool logico(std::string_view campo) const;
+  xbase::Date fecha(std::string_view campo) const;
+  // Blank text, zero or null: an empty CAENUM, whatever its column type.
+  bool vacio(std::string_view campo) const;
+
+  // A tag's key expression, compiled against the table, and its text on the current row.
+  xbase::Expression expresion(std::string_view etiqueta) const;
+  std::string clave(const xbase::Expression& expresion) const;
+
+ private:
+  std::optional<WorkArea> area_;  // empty for a work area opened by someone else
+  std::string alias_;
+  xbase::Table* tabla_;
+  std::shared_ptr<xbase::TableIndex> indice_;
+};
+
+// A result cursor of a figure: created in the set of open tables (replacing one of that name),
+// with its index tags, left open for the caller when the object goes.
+class cursor_resultado {
+ public:
+  struct etiqueta {
+    std::string nombre;
+    std::string clave;
+  };
+  cursor_resultado(xbase::Session& session, std::string_view alias,
+                   const std::vector<xbase::FieldSpec>& columnas,
+                   const std::vector<etiqueta>& etiquetas = {});
+
+  xbase::Table& operator*() { return *tabla_; }
+  xbase::Table* operator->() { return tabla_; }
+  const std::string& alias() const { return alias_; }
+  void ordenar(std::string_view nombre, bool descendente = false);
+  bool buscar(const xbase::Value& clave);
+  // Adds to a numeric column of the current row.
+  void sumar(std::string_view campo, const xbase::Decimal& importe);
+
+ private:
+  std::string alias_;
+  xbase::Table* tabla_;
+  std::shared_ptr<xbase::TableIndex> indice_;
+};
+
+xbase::FieldSpec columna_texto(std::string nombre, int ancho);
+xbase::FieldSpec columna_numero(std::string nombre, int ancho, int decimales = 0);
+xbase::FieldSpec columna_fecha(std::string nombre);
+
+// Visits the rows of the table's order from the first key not lower than `inicio` (nothing
+// when every key is lower) while `seguir` holds for the current row.
+void recorrer(tabla& t, const std::string& inicio, const std::function<bool()>& seguir,
+              const std::function<void()>& visitar);
+// Visits the rows whose key in the current order begins with `prefijo` (the tag `etiqueta`).
+void recorrer_prefijo(tabla& t, std::string_view etiqueta, const std::string& prefijo,
+                      const std::function<void()>& visitar);
+// The date walk: from the first row keyed on or after `desde` while the date in `campo`, as
+// YYYYMMDD, is not after `hasta`.
+void recorrer_periodo(tabla& t, std::string_view campo, const xbase::Date& desde,
+                      const xbase::Date& hasta, const std::function<void()>& visitar);
+
+// Upper case of a text (ASCII letters and the Spanish accented ones).
+std::string mayusculas(std::string_view s);
+bool contiene(std::string_view texto, std::string_view parte);
+// `parte` is not empty and lies inside `texto` (the platform's $ operator on a trimmed text).
+bool es_parte_de(std::string_view parte, std::string_view texto);
+
+// What a business routine's handler keeps of an exception: its number, message and the
+// routine that was running.
+error_capturado capturar(const std::exception& e, std::string_view procedimiento);
+// The name or value that the platform's message refers to (the text between its quotes);
+// empty when none.
+std::string parametro_de(const std::exception& e);
+
+}  // namespace negocio
+}  // namespace velmora

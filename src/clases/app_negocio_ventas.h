@@ -1,0 +1,62 @@
+#pragma once
+// The running state of a sales walk: the report kind, the figures gathered so far, the walk's
+// tables (their current rows are the document being applied) and the four work cursors.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "clases/app_negocio_reglas.h"
+#include "clases/app_negocio_tablas.h"
+#include "formularios.h"
+#include "xbase/decimal.h"
+
+namespace velmora::negocio {
+
+// Payment forms in the order of the result: cash, card, cheque, current account, Mercado Pago,
+// bank transfer.
+struct forma_pago {
+  std::string_view propiedad;  // stem of the result's four properties
+  std::string_view columna;    // prefix of the AUXI_FPAGO columns
+};
+inline constexpr std::array<forma_pago, 6> formas_pago = {{{"fpago_efectivo", "ef"},
+                                                           {"fpago_tarjeta", "ta"},
+                                                           {"fpago_cheque", "ch"},
+                                                           {"fpago_ctacte", "cta"},
+                                                           {"fpago_mpago", "mp"},
+                                                           {"fpago_transferencia", "tr"}}};
+inline constexpr std::size_t forma_ctacte = 3;
+// The form of each amount of `campos_contado`.
+inline constexpr std::array<std::size_t, 5> forma_de_contado = {0, 1, 2, 4, 5};
+
+struct cifras_forma {
+  xbase::Decimal importe;
+  xbase::Decimal porcentaje;
+  xbase::Decimal promedio;
+  int operaciones = 0;
+};
+
+// AUXI_FPAGO with the sales layout: 18 amounts, one row of zeros.
+cursor_resultado crear_auxi_fpago_ventas(xbase::Session& session);
+
+struct venta_en_curso {
+  std::string tipo;  // report kind as the caller holds it
+  xbase::Decimal venta;
+  int nro_ventas = 0;
+  xbase::Decimal costo;
+  std::array<cifras_forma, formas_pago.size()> formas;
+
+  // The walk: headers (current row: the document), their types, their lines.
+  tabla* cabeceras = nullptr;
+  tabla* tipos = nullptr;
+  tabla* lineas = nullptr;
+
+  std::optional<cursor_resultado> diaria;  // AUXI_VENTA_DIARIA
+  std::optional<cursor_resultado> fpago;   // AUXI_FPAGO
+  std::optional<cursor_resultado> mal;     // AUXIMAL
+  std::optional<cursor_resultado> ta;      // AUXITA
+};
+
+// Creates the four work cursors of the running state.
+void crear_cursores_venta(xbase::Session& session, venta_en_curso& v);
+
+}  // namespace velmora::negocio
