@@ -179,21 +179,36 @@ std::vector<TagDescription> TableIndex::tags() const {
 
 std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& row,
                                               const Environment& env) const {
-  if (tag.filter && !tag.filter->test(row, env)) return std::nullopt;
-  // A character field, alone or upper-cased, is read straight from the record: the same key
-  // as the evaluator gives, without its intermediate values.
+  std::string key;
+  if (!append_key(tag, row, env, key)) return std::nullopt;
+  return key;
+}
+
+bool TableIndex::append_key(const Tag& tag, const RecordView& row, const Environment& env,
+                            std::string& keys) const {
+  if (tag.filter && !tag.filter->test(row, env)) return false;
+  // A character field, alone or upper-cased, is read straight from the record into the keys:
+  // the same key as the evaluator gives, without its intermediate values.
   const auto text_field = [&](std::optional<std::size_t> field) {
     return field && tag.info.key_type == KeyType::text &&
            row.structure()[*field].type == FieldType::character && !row.is_null(*field);
   };
-  if (const auto field = tag.key.plain_field(); text_field(field))
-    return cdx::text_key(row.raw(*field), tag.info.key_length, tag.info.collation);
-  if (const auto field = tag.key.upper_field(); text_field(field)) {
-    std::string text(row.raw(*field));
-    expr::to_upper(text);
-    return cdx::text_key(text, tag.info.key_length, tag.info.collation);
+  const auto plain = tag.key.plain_field();
+  const auto upper = plain ? std::nullopt : tag.key.upper_field();
+  if (text_field(plain) || text_field(upper)) {
+    const std::string_view raw = row.raw(plain ? *plain : *upper);
+    const std::size_t length = tag.info.key_length;
+    const std::size_t at = keys.size();
+    const std::size_t kept = std::min(raw.size(), length);
+    keys.append(raw.substr(0, kept));
+    keys.append(length - kept, ' ');
+    const std::span<char> key(keys.data() + at, length);
+    if (upper) expr::to_upper(key);
+    cdx::collate(key, tag.info.collation);
+    return true;
   }
-  return key_bytes(tag.info, tag.key.evaluate_datum(row, env));
+  keys += key_bytes(tag.info, tag.key.evaluate_datum(row, env));
+  return true;
 }
 
 std::string TableIndex::key_for(const Table& table, std::string_view name, std::uint32_t recno) {
@@ -237,9 +252,7 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
   recnos.reserve(count);
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
-    auto key = key_of(compiled, row, env);
-    if (!key) continue;
-    keys += *key;
+    if (!append_key(compiled, row, env, keys)) continue;
     recnos.push_back(r);
   }
   const char* base = keys.data();

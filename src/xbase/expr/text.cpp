@@ -51,6 +51,10 @@ constexpr std::array<char, 256> upper_table = [] {
 }  // namespace
 
 void to_upper(std::string& cp1252) {
+  to_upper(std::span<char>(cp1252));
+}
+
+void to_upper(std::span<char> cp1252) {
   for (char& c : cp1252) c = upper_table[static_cast<unsigned char>(c)];
 }
 
