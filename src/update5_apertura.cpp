@@ -74,9 +74,8 @@ bool frmUPDATE::Init() {
     return false;
   }
 
-  // 7. The component step (verificar_xitech) installs the encryption component when it is
-  // missing; until the installation's steps join the build, a missing component stops the
-  // engine's creation below with its own message.
+  // 7.
+  verificar_xitech();
 
   // 8.
   if (!crear_motor()) return false;

@@ -40,7 +40,8 @@ inline xbase::FieldSpec column(std::string name, xbase::FieldType type, int widt
 
 class RunFixture : public testing::Test {
  protected:
-  RunFixture() : run_(test_host_.host(), dialogs_) {}
+  explicit RunFixture(TestHostOptions options = {})
+      : test_host_(std::move(options)), run_(test_host_.host(), dialogs_) {}
 
   host::Host& host() { return test_host_.host(); }
   host::FileSystem& files() { return test_host_.host().files(); }

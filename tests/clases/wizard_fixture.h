@@ -38,7 +38,7 @@ inline const std::string kPrograma = "C:\\Velmora\\";
 
 class WizardFixture : public RunFixture {
  protected:
-  WizardFixture() {
+  explicit WizardFixture(TestHostOptions options = {}) : RunFixture(std::move(options)) {
     register_cryptor();
     create_globals();
     host().facts().administrator = true;

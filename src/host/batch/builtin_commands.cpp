@@ -166,6 +166,8 @@ CommandTable standard_commands() {
   add_sc_command(table);
   add_xcopy_command(table);
   add_mysql_commands(table);
+  add_mysqld_command(table);
+  add_installer_commands(table);
   return table;
 }
 

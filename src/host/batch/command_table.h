@@ -92,6 +92,8 @@ void add_icacls_command(CommandTable& table);
 void add_netsh_command(CommandTable& table);
 void add_sc_command(CommandTable& table);
 void add_xcopy_command(CommandTable& table);
-void add_mysql_commands(CommandTable& table);  // mysql_commands.cpp
+void add_mysql_commands(CommandTable& table);      // mysql_commands.cpp
+void add_mysqld_command(CommandTable& table);      // mysqld_command.cpp
+void add_installer_commands(CommandTable& table);  // installer_commands.cpp
 
 }  // namespace host::batch

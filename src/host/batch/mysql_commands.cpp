@@ -56,8 +56,13 @@ int run_database_program(const Invocation& call, Context& context,
     next = 1;
   }
   const Settings& settings = host.settings();
-  if (auto socket = settings.text("mysql.socket")) argv.push_back("--socket=" + *socket);
-  if (auto port = settings.integer("mysql.port")) argv.push_back("--port=" + std::to_string(*port));
+  // "localhost" means the socket when there is one: the client would take a port for TCP.
+  if (auto socket = settings.text("mysql.socket")) {
+    argv.push_back("--socket=" + *socket);
+    argv.push_back("--protocol=socket");
+  } else if (auto port = settings.integer("mysql.port")) {
+    argv.push_back("--port=" + std::to_string(*port));
+  }
   for (; next < call.words.size(); ++next) argv.push_back(call.words[next].text);
 
   const Streams& streams = context.streams();

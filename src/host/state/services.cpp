@@ -9,6 +9,7 @@
 #include "host/error.h"
 #include "host/host.h"
 #include "host/state/detached_process.h"
+#include "host/state/mariadb_service.h"
 #include "host/win_path.h"
 
 namespace host::state {
@@ -63,7 +64,7 @@ std::optional<StartType> start_type_from(std::string_view text) {
 }
 
 ServicePrograms standard_service_programs() {
-  return {};
+  return {{{"mysqld", mariadb_service_program()}}};
 }
 
 Services::Services(const Host& host, ServicePrograms programs)

@@ -1,0 +1,178 @@
+// The database server set-up of the central machine, whole: the driver from the download
+// server, the server package registered by "mysqld --install" as the host's service (a real
+// mariadbd), the first root password, the product's database, the grants and the load of the
+// initial database. Also the service steps that need no server.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host/odbc/driver_registry.h"
+#include "host/process.h"
+#include "host/state/services.h"
+#include "wizard_components_support.h"
+
+namespace {
+
+using testsupport::kPrograma;
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Where the new server listens: made before the host whose settings name it.
+struct ServerPlace {
+  testsupport::TempDir sockets_{"velmora-sock"};
+  int port_ = free_port();
+  std::string server_settings() const {
+    return "[mysql]\nsocket = \"" + sockets_.path() +
+           "/mysqld.sock\"\nport = " + std::to_string(port_) + "\n";
+  }
+};
+
+class WizardMysqlTest : protected ServerPlace, public testsupport::ComponentsFixture {
+ protected:
+  WizardMysqlTest() : ComponentsFixture(server_settings()) {}
+  ~WizardMysqlTest() override {
+    const host::state::Services services(host());
+    for (const auto& service : services.list()) services.stop(service.name);
+  }
+
+  // A statement through the real client as root with the given password.
+  std::string client(const std::string& sql, const std::string& password) {
+    const std::string output = sockets_.path() + "/client.out";
+    host::ProcessOptions options;
+    options.stdout_path = output;
+    options.environment.emplace_back("MYSQL_PWD", password);
+    const auto result =
+        host().processes().run({host::find_program("mariadb"), "--no-defaults",
+                                "--socket=" + sockets_.path() + "/mysqld.sock", "--user=root",
+                                "--batch", "--skip-column-names", "-e", sql},
+                               options);
+    std::string text;
+    if (FILE* f = std::fopen(output.c_str(), "rb")) {
+      char buffer[1024];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+      std::fclose(f);
+    }
+    return result.exit_code == 0 ? text : "failed: " + text;
+  }
+};
+
+TEST_F(WizardMysqlTest, CentralMachineGetsItsServerPasswordDatabaseAndInitialData) {
+  if (host::odbc::mariadb_driver_library().empty()) GTEST_SKIP() << "odbc-mariadb missing";
+  packages_.put_driver(server());
+  packages_.put_server_packages(server());
+  packages_.put_base_sql(server());
+  files().write_file(kPrograma + "aunzip32.dll", "library");
+  host::odbc::DriverRegistry::of(host().state()).make_current();
+  auto form = wizard();
+  const std::string password = form->mysql_new_pass.reveal();
+
+  ASSERT_TRUE(form->instalar_cliente_odbc());
+  ASSERT_TRUE(form->instalar_mysql(""));
+  EXPECT_EQ(files().read_file(kPrograma + "server_install.bat"),
+            "cd \"C:\\Velmora\\mysql-server\\bin\\\"\r\nsc delete Redarivorazi\r\nmysqld --install "
+            "Redarivorazi\r\nsc start Redarivorazi\r\n");
+  EXPECT_EQ(form->mysql_path_nueva_instalacion, kPrograma + "mysql-server\\bin\\");
+  EXPECT_TRUE(files().file_exists(kPrograma + "MYSQL-SERVER.ZIP"));
+  EXPECT_TRUE(logged("Se instalo el servidor sql "));
+  EXPECT_TRUE(form->servicio_esta_corriendo("redarivorazi"));
+
+  ASSERT_TRUE(form->configurar_usuario_root_mysql());
+  EXPECT_EQ(form->mysql_nombre_servicio_instalacion_nueva, "redarivorazi");
+  EXPECT_TRUE(logged("Intentando conectar a la base ... intento 1"));
+  EXPECT_TRUE(logged("Se configuraron las credenciales de sql"));
+  EXPECT_EQ(client("SELECT 1", password), "1\n");
+  // No local root account keeps an empty password.
+  EXPECT_EQ(client("SELECT host FROM mysql.user WHERE user = 'root' AND password = '' AND host IN "
+                   "('localhost', '127.0.0.1', '::1')",
+                   password),
+            "");
+  EXPECT_EQ(log_bytes().find(password), std::string::npos);
+
+  EXPECT_TRUE(form->crear_base_datos_app());
+  EXPECT_TRUE(logged("Se creo la base de datos"));
+  EXPECT_FALSE(form->crear_base_datos_app());
+  bool refusal = false;
+  for (const auto& line : log_lines())
+    refusal = refusal || (line.starts_with("Error al crear la base de datos") && line.size() > 31);
+  EXPECT_TRUE(refusal);
+
+  EXPECT_TRUE(form->otorgar_todos_los_permisos());
+  EXPECT_NE(client("SHOW GRANTS FOR 'root'@'%'", password).find("ALL PRIVILEGES"),
+            std::string::npos);
+
+  form->restaurar_backup_sql(false);
+  EXPECT_TRUE(logged("Restaurado el backup de la base sql"));
+  EXPECT_EQ(client("SELECT valor FROM luskix.config", password), "inicial\n");
+  // The restore's batch and the option file with the account are gone.
+  EXPECT_TRUE(files().list(kPrograma + "tmp\\", "restore_*.*").empty());
+
+  // A dump the client cannot load is reported, not passed off as restored.
+  files().write_file(kPrograma + "roto.sql", "CREATE TABLE (;\n");
+  EXPECT_FALSE(form->restaurar_backup_mysql(kPrograma + "roto.sql", "root", password, "luskix",
+                                            form->mysql_path_nueva_instalacion));
+  EXPECT_TRUE(log_lines().back().ends_with(" 1")) << log_lines().back();
+  EXPECT_TRUE(log_lines().back().starts_with("Error en la restaur")) << log_lines().back();
+}
+
+TEST_F(WizardMysqlTest, ServiceStepsWithoutAServer) {
+  auto form = wizard();
+  form->mysql_nombre_servicio_instalacion_anterior.clear();
+  EXPECT_FALSE(form->detener_servicio("mysql"));
+  EXPECT_TRUE(logged("No se puede detener sql: no se recibio el nombre del servicio anterior"));
+
+  form->mysql_nombre_servicio_instalacion_anterior = "mysql";
+  EXPECT_TRUE(form->detener_servicio("nadie"));
+  EXPECT_TRUE(logged("Se detuvo el servicio sql anterior !!!"));
+
+  EXPECT_FALSE(form->borrar_servicio_windows("nadie"));
+  EXPECT_TRUE(logged("No se pudo abrir el servicio especificado"));
+  const host::state::Services services(host());
+  ASSERT_EQ(services.install("mysql-velm", "\"C:\\otro\\mysqld.exe\" mysql-velm",
+                             host::state::StartType::kAuto),
+            0);
+  host().facts().administrator = false;
+  EXPECT_FALSE(form->borrar_servicio_windows("mysql-velm"));
+  EXPECT_TRUE(logged("No se pudo abrir el Administrador de Servicios"));
+  host().facts().administrator = true;
+  EXPECT_TRUE(form->borrar_servicio_windows("MYSQL-VELM"));
+  EXPECT_TRUE(logged("Servicio eliminado correctamente."));
+  EXPECT_FALSE(services.find("mysql-velm"));
+
+  // Without the server package nothing is unpacked and the step fails.
+  EXPECT_FALSE(form->instalar_mysql("mysql-velm"));
+  EXPECT_TRUE(logged("No se descargo el programa SQL ... "));
+  EXPECT_EQ(log_lines().back(), "Se instalo el servidor sql ");
+  EXPECT_FALSE(files().folder_exists(kPrograma + "mysql-server"));
+
+  // The root step finds no running service.
+  EXPECT_FALSE(form->configurar_usuario_root_mysql());
+}
+
+TEST_F(WizardMysqlTest, DumpNeedsEveryValueAndRestoreNeedsItsFile) {
+  auto form = wizard();
+  form->mysql_carpeta_destino_backup = "C:\\luskix\\BACKUP";
+  form->mysql_user = "root";
+  form->mysql_pass.clear();
+  form->mysql_base = "virelo";
+  form->mysql_path = "C:\\mysql\\bin";
+  form->backup_sql();
+  EXPECT_EQ(message_texts(), std::vector<std::string>{"Faltan datos"});
+  EXPECT_EQ(form->mysql_archivo_destino_backup, "backup_virelo.sql");
+
+  form->restaurar_backup_sql(true);
+  EXPECT_TRUE(logged("Error, no se encuentra el archivo C:\\luskix\\BACKUP\\backup_virelo.sql"));
+}
+
+}  // namespace
