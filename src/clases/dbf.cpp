@@ -73,6 +73,21 @@ void dbf::registrar(std::string_view archivo, std::string_view bloque) const {
                     estructuras::carpeta_con_barra(carpeta) + std::string(archivo), bloque);
 }
 
+void dbf::terminar_lote(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros) {
+  obreros.esperar();
+  std::deque<estructuras::tarea> hechas = std::move(lote);
+  lote.clear();
+  for (estructuras::tarea& t : hechas) {
+    for (const estructuras::aviso& a : t.avisos) {
+      if (a.mensaje) run_.dialogs.message_box(*a.mensaje, ui::kIconInformation, "Atención");
+      registrar(a.archivo, a.bloque);
+    }
+    rastro_ = t.traza;
+    t.tabla.reset();
+    if (t.error) std::rethrow_exception(t.error);
+  }
+}
+
 void dbf::fase(std::string_view prefijo, cola_de_bloque cola, const std::function<void()>& cuerpo) {
   rastro_.paso({});
   try {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clases/dbf_etiquetas.h"
+#include "clases/dbf_paralelo.h"
 #include "clases/dbf_rastro.h"
 #include "clases/dbf_referencia.h"
 
@@ -100,13 +101,20 @@ class dbf {
   void crear_tabla(const corrida& c, const std::string& nombre,
                    const std::vector<estructuras::campo_referencia>& campos,
                    const std::vector<estructuras::indice_referencia>& indices);
-  void cambiar_campos(estructuras::tabla_indexada& tabla,
-                      const std::vector<estructuras::campo_referencia>& filas,
-                      const std::vector<estructuras::indice_referencia>& indices);
-  void alterar_campo(xbase::Table& tabla, const std::string& campo,
-                     const estructuras::campo_referencia& fila);
-  void etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string& nombre,
-                       const std::vector<estructuras::indice_referencia>& indices);
+  // The work on one opened table of a batch (see dbf_paralelo.h): it runs on a worker thread,
+  // so it names its statements in the task's trace and leaves its message boxes and log
+  // blocks in the task, touching nothing of the run itself.
+  static void cambiar_campos(estructuras::tarea& t,
+                             const std::vector<estructuras::campo_referencia>& filas,
+                             const std::vector<estructuras::indice_referencia>& indices);
+  static void alterar_campo(estructuras::tarea& t, xbase::Table& tabla, const std::string& campo,
+                            const estructuras::campo_referencia& fila);
+  static void etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,
+                              const std::vector<estructuras::indice_referencia>& indices);
+  // Waits for the batch's work and gives what each table reported, in table order, as if the
+  // tables had been done one after another; a failure that ends the phase is thrown again
+  // with its statement as the last one named. The batch is empty afterwards.
+  void terminar_lote(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros);
   // Runs the outside table-repair program (the settings key "tools.table_repair") on a table.
   void reparar(const std::string& ruta);
   void pasar_parametros(std::string_view carpeta_datos, std::string_view carpeta_descarga,

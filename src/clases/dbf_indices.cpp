@@ -70,32 +70,50 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
     listadas.push_back(estructuras::texto(fila, "NOMBRE"));
   });
 
+  // Tables are opened here one after another; their tags are built on worker threads, a batch
+  // at a time.
+  std::deque<estructuras::tarea> lote;
+  estructuras::cuadrilla obreros;
   for (const std::string& nombre : listadas) {
+    if (estructuras::en_lote(lote, nombre)) terminar_lote(lote, obreros);
     const std::string ruta = carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
-    std::unique_ptr<estructuras::tabla_indexada> tabla;
+    estructuras::tarea t;
+    t.nombre = nombre;
     try {
       anotar_apertura(ruta, alias, true);
-      tabla = std::make_unique<estructuras::tabla_indexada>(s, ruta, alias, true);
+      t.tabla = std::make_unique<estructuras::tabla_indexada>(s, ruta, alias, true);
+      t.trabajo = [&indices, nombre](estructuras::tarea& t) {
+        etiquetar_tabla(t, nombre, indices);
+      };
     } catch (const std::exception& error) {
       const falla f = rastro_.de(error);
       const std::string fin(estructuras::crlf);
-      registrar("actualizacion_err.txt",
-                "FASE 2 DE ACTUALIZAR ESTRUCTURAS .. INDICES" + f.mensaje + fin + f.detalles + fin +
-                    estructuras::recortar(f.sentencia) + fin + " tabla:" + ruta);
-      continue;
+      t.avisos.push_back({std::nullopt, "actualizacion_err.txt",
+                          "FASE 2 DE ACTUALIZAR ESTRUCTURAS .. INDICES" + f.mensaje + fin +
+                              f.detalles + fin + estructuras::recortar(f.sentencia) + fin +
+                              " tabla:" + ruta});
+    } catch (...) {
+      // The tables before this one are finished first, as they would have been.
+      terminar_lote(lote, obreros);
+      throw;
     }
-    etiquetar_tabla(*tabla, nombre, indices);
+    t.traza = rastro_;
+    lote.push_back(std::move(t));
+    obreros.encargar(lote.back());
+    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote, obreros);
   }
+  terminar_lote(lote, obreros);
 }
 
-void dbf::etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string& nombre,
+void dbf::etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,
                           const std::vector<indice_referencia>& indices) {
+  estructuras::tabla_indexada& tabla = *t.tabla;
   std::vector<indice_referencia> propias;
   for (const indice_referencia& fila : indices) {
     if (mismo_nombre(fila.tabla, nombre)) propias.push_back(fila);
   }
-  rastro_.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
+  t.traza.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
   const std::vector<etiqueta> actuales = tabla.etiquetas();
 
   // Drop pass: tags that INDICES does not list for this table.
@@ -104,7 +122,7 @@ void dbf::etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string&
     for (const indice_referencia& fila : propias)
       listada = listada || mismo_nombre(fila.tag, tag.nombre);
     if (listada) continue;
-    rastro_.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
+    t.traza.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
     tabla.borrar_etiqueta(tag.nombre);
   }
 
@@ -116,10 +134,10 @@ void dbf::etiquetar_tabla(estructuras::tabla_indexada& tabla, const std::string&
     }
     if (actual) {
       if (estructuras::coincide(*actual, fila)) continue;
-      rastro_.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
+      t.traza.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
       tabla.borrar_etiqueta(actual->nombre);
     }
-    rastro_.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
+    t.traza.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
     tabla.construir_etiqueta(fila);
   }
 }

@@ -193,24 +193,45 @@ void dbf::agregar_modificar_campos() {
   const std::vector<indice_referencia> indices =
       estructuras::leer_indices(s.table(c.alias_indices));
 
+  // Tables are opened here one after another; their columns change on worker threads, a
+  // batch at a time.
+  std::deque<estructuras::tarea> lote;
+  estructuras::cuadrilla obreros;
   for (const std::string& nombre : existentes) {
-    const std::vector<campo_referencia> filas = campos_de(campos, nombre);
+    std::vector<campo_referencia> filas = campos_de(campos, nombre);
     if (filas.empty()) continue;
     std::vector<indice_referencia> propios;
     for (const indice_referencia& fila : indices) {
       if (mismo_nombre(fila.tabla, nombre)) propios.push_back(fila);
     }
+    if (estructuras::en_lote(lote, nombre)) terminar_lote(lote, obreros);
     const std::string ruta = c.carpeta_datos + nombre;
     const std::string alias = nuevo_alias();
     anotar_apertura(ruta, alias, true);
-    estructuras::tabla_indexada tabla(s, ruta, alias, true);
-    cambiar_campos(tabla, filas, propios);
+    estructuras::tarea t;
+    try {
+      t.tabla = std::make_unique<estructuras::tabla_indexada>(s, ruta, alias, true);
+    } catch (...) {
+      // The tables before this one are finished first, as they would have been.
+      terminar_lote(lote, obreros);
+      anotar_apertura(ruta, alias, true);
+      throw;
+    }
+    t.nombre = nombre;
+    t.traza = rastro_;
+    t.trabajo = [filas = std::move(filas), propios = std::move(propios)](estructuras::tarea& t) {
+      cambiar_campos(t, filas, propios);
+    };
+    lote.push_back(std::move(t));
+    obreros.encargar(lote.back());
+    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote, obreros);
   }
+  terminar_lote(lote, obreros);
 }
 
-void dbf::cambiar_campos(estructuras::tabla_indexada& indexada,
-                         const std::vector<campo_referencia>& filas,
+void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referencia>& filas,
                          const std::vector<indice_referencia>& indices) {
+  estructuras::tabla_indexada& indexada = *t.tabla;
   // Every change of the table in one rewrite; when that fails, one change at a time, so that
   // the failing column is the one reported and the others are still made.
   xbase::Table& tabla = indexada.tabla();
@@ -249,18 +270,18 @@ void dbf::cambiar_campos(estructuras::tabla_indexada& indexada,
     if (!vigente) caducas.push_back(tag.nombre);
   }
   if (!caducas.empty() && caducas.size() == actuales.size()) {
-    rastro_.paso("DELETE TAG ALL", tabla.path());
+    t.traza.paso("DELETE TAG ALL", tabla.path());
     indexada.borrar_indice();
   } else {
     for (const std::string& tag : caducas) {
-      rastro_.paso("DELETE TAG " + tag, tabla.path());
+      t.traza.paso("DELETE TAG " + tag, tabla.path());
       indexada.borrar_etiqueta(tag);
     }
   }
 
   if (!repetidos) {
     try {
-      rastro_.paso(sentencia, tabla.path());
+      t.traza.paso(sentencia, tabla.path());
       tabla.alter(lote);
       return;
     } catch (const std::exception&) {
@@ -272,36 +293,35 @@ void dbf::cambiar_campos(estructuras::tabla_indexada& indexada,
     const auto indice = tabla.structure().find(columna);
     if (!indice) {
       const xbase::FieldSpec spec = definicion(fila, columna);
-      rastro_.paso(
+      t.traza.paso(
           "ALTER TABLE " + tabla.path() + " ADD COLUMN " + columna + " " + tipo_en_texto(spec),
           tabla.path());
       xbase::add_column(tabla, spec);
     } else if (difiere(tabla.structure()[*indice], fila)) {
-      alterar_campo(tabla, tabla.structure()[*indice].name, fila);
+      alterar_campo(t, tabla, tabla.structure()[*indice].name, fila);
     }
   }
 }
 
-void dbf::alterar_campo(xbase::Table& tabla, const std::string& campo,
+void dbf::alterar_campo(estructuras::tarea& t, xbase::Table& tabla, const std::string& campo,
                         const campo_referencia& fila) {
   try {
     const xbase::Field& actual = tabla.structure()[tabla.structure().index_of(campo)];
     xbase::FieldSpec spec = definicion(fila, campo);
     spec.nullable = actual.nullable;
     spec.binary = actual.binary;
-    rastro_.paso(
+    t.traza.paso(
         "ALTER TABLE " + tabla.path() + " ALTER COLUMN " + campo + " " + tipo_en_texto(spec),
         tabla.path() + " " + campo);
     xbase::alter_column(tabla, campo, spec);
   } catch (const std::exception& error) {
-    const falla f = rastro_.de(error);
-    run_.dialogs.message_box(f.mensaje, ui::kIconInformation, "Atención");
+    const falla f = t.traza.de(error);
     const std::string fin(crlf);
-    registrar("actualizacion_err2.txt", "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " +
-                                            f.mensaje + fin + f.detalles + fin + f.sentencia + fin +
-                                            fila.tipo + fin + std::to_string(fila.ancho) + fin +
-                                            std::to_string(fila.decimales) + fin +
-                                            std::to_string(fila.autoincre) + fin);
+    t.avisos.push_back({f.mensaje, "actualizacion_err2.txt",
+                        "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " + f.mensaje + fin +
+                            f.detalles + fin + f.sentencia + fin + fila.tipo + fin +
+                            std::to_string(fila.ancho) + fin + std::to_string(fila.decimales) +
+                            fin + std::to_string(fila.autoincre) + fin});
   }
 }
 

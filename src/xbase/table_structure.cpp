@@ -1,4 +1,5 @@
 // Table operations that rewrite the whole table: creation, pack, zap and structure changes.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -31,6 +32,7 @@ struct ColumnPlan {
   bool becomes_autoinc = false;       // numbered from the highest value plus one
   bool numbered = false;              // a new autoincrementing column: rows are numbered
   bool null = false;                  // a new column that takes nulls: rows hold null
+  bool resized_text = false;          // a character column of another width
 };
 
 bool same_layout(const Field& a, const Field& b) {
@@ -50,6 +52,21 @@ void copy_bit(const Structure& from, int from_bit, const char* from_row, const S
       to_row[to.null_flags()->offset + static_cast<unsigned>(to_bit / 8)]);
   const auto mask = static_cast<unsigned char>(1u << (to_bit % 8));
   byte = static_cast<unsigned char>(on ? byte | mask : byte & ~mask);
+}
+
+// A character column's bytes moved into a column of another width when they are plain ASCII,
+// which the conversion through a value leaves as they are: cut, or padded with blanks. False
+// for other bytes, which take the conversion.
+bool resize_ascii_text(const Field& from, const char* from_row, const Field& to, char* to_row) {
+  const char* bytes = from_row + from.offset;
+  const auto width = static_cast<std::size_t>(from.width);
+  for (std::size_t i = 0; i < width; ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  const auto to_width = static_cast<std::size_t>(to.width);
+  const std::size_t kept = std::min(width, to_width);
+  std::memcpy(to_row + to.offset, bytes, kept);
+  std::memset(to_row + to.offset + kept, ' ', to_width - kept);
+  return true;
 }
 
 // Memos written into a memory store or the new memo file of a rebuild.
@@ -148,6 +165,9 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       const Field& from = old[*plan.source];
       plan.same_bytes = same_layout(from, to) && !from.is_memo_like();
       plan.becomes_autoinc = to.autoincrement() && !from.autoincrement();
+      plan.resized_text = !plan.same_bytes && from.type == FieldType::character &&
+                          to.type == FieldType::character && from.binary == to.binary &&
+                          !from.nullable && !to.nullable;
       // A column that stays autoincrementing keeps its counter.
       if (to.autoincrement() && from.autoincrement()) target.set_counter(i, from.autoinc_next);
     } else {
@@ -282,6 +302,8 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (plan.same_bytes) {
         copy_bit(old, f.null_bit, from, target, to.null_bit, row);
         copy_bit(old, f.varlength_bit, from, target, to.varlength_bit, row);
+      } else if (plan.resized_text && resize_ascii_text(f, from, to, row)) {
+        // Done without going through a value.
       } else {
         Value value = detail::decode(old, f, from, s.store->memos(), s.name);
         if (auto converted = detail::convert(value, to))

@@ -4,8 +4,12 @@
 // readers for what the engine left on disk.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,46 @@ namespace testsupport {
 inline constexpr const char* kProgramFolder = "C:\\Velmora\\";
 inline constexpr const char* kDataFolder = "C:\\Velmora\\data\\";
 inline constexpr const char* kDownloadFolder = "C:\\Velmora\\tmp\\20270101103000\\";
+
+// Another process that holds a table open (shared, as the product does) until released.
+class Holder {
+ public:
+  Holder(const host::FileSystem& files, const std::string& path) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      int status = 1;
+      try {
+        const xbase::Environment env;
+        xbase::Table table = xbase::Table::open(files, path, xbase::OpenMode::shared, env);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) == 1 && ::read(release[0], &byte, 1) >= 0) status = 0;
+      } catch (...) {
+      }
+      ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char byte = 0;
+    held_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~Holder() {
+    ::close(release_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
 
 class StructureFixture : public testing::Test {
  protected:

@@ -15,46 +15,6 @@ class StructureProbe : public StructureFixture {
   }
 };
 
-// Another process that holds a table open (shared, as the product does) until released.
-class Holder {
- public:
-  Holder(const host::FileSystem& files, const std::string& path) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      int status = 1;
-      try {
-        const xbase::Environment env;
-        xbase::Table table = xbase::Table::open(files, path, xbase::OpenMode::shared, env);
-        char byte = 1;
-        if (::write(ready[1], &byte, 1) == 1 && ::read(release[0], &byte, 1) >= 0) status = 0;
-      } catch (...) {
-      }
-      ::_exit(status);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char byte = 0;
-    held_ = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~Holder() {
-    ::close(release_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
-
 TEST_F(StructureProbe, ATableHeldByAnotherProcessIsInUse) {
   make("ARTICULOS.DBF");
   make("CLIENTES.DBF");

@@ -293,3 +293,75 @@ TEST_F(StructureUpgrade, AnUpgradeStoppedHalfwayLosesNoTable) {
 
 }  // namespace
 }  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+// Several tables of one release, each installed with NOMBRE narrower and SALDO of a type the
+// reference changes into one that cannot be made.
+class StructureUpgradeOfManyTables : public StructureFixture {
+ protected:
+  static std::string table(int i) { return "T" + std::to_string(10 + i) + ".DBF"; }
+  void install(int tables) {
+    ReleaseStructures release;
+    for (int i = 0; i < tables; ++i) {
+      release.tables.push_back(table(i));
+      release.columns.push_back({table(i), "CODIGO", "I", 4, 0, 0});
+      release.columns.push_back({table(i), "NOMBRE", "C", 30, 0, 0});
+      release.columns.push_back({table(i), "SALDO", "X", 12, 2, 0});
+      release.tags.push_back({table(i), "NOMBRE", "UPPER(NOMBRE)", "", "MACHINE"});
+      write_table(files(), data(table(i)),
+                  {col("CODIGO", FieldType::integer), col("NOMBRE", FieldType::character, 10),
+                   col("SALDO", FieldType::numeric, 12, 2)},
+                  {{{"CODIGO", Value(i)}, {"NOMBRE", Value("fila " + std::to_string(i))}}});
+    }
+    ship(release);
+    write_settings(files(), data("PARAMETROS.DBF"), {});
+  }
+  int nombre_width(int i) {
+    for (const xbase::Field& f : fields_of(data(table(i))))
+      if (f.name == "NOMBRE") return f.width;
+    return 0;
+  }
+};
+
+TEST_F(StructureUpgradeOfManyTables, FailedAltersAreReportedInTableOrder) {
+  constexpr int tables = 40;  // more than one batch
+  install(tables);
+
+  upgrade();
+
+  const auto boxes = message_boxes();
+  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(tables));
+  std::string expected;
+  for (int i = 0; i < tables; ++i) {
+    const std::string path = data(table(i));
+    expected += "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " + boxes[i].text + "\r\n" +
+                path + " SALDO\r\nALTER TABLE " + path + " ALTER COLUMN SALDO X(12,2)\r\n" +
+                "X\r\n12\r\n2\r\n0\r\n";
+    EXPECT_EQ(nombre_width(i), 30) << table(i);
+  }
+  EXPECT_EQ(log("actualizacion_err2.txt"), expected);
+  EXPECT_EQ(log("actualizacion_err.txt"), "");
+}
+
+TEST_F(StructureUpgradeOfManyTables, AHeldTableEndsTheColumnPhaseAfterTheTablesBeforeIt) {
+  install(8);
+  Holder holder(files(), data(table(4)));
+  ASSERT_TRUE(holder.held());
+
+  upgrade();
+
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(nombre_width(i), i < 4 ? 30 : 10) << table(i);
+  // The failed alters of the tables before the held one, and nothing of the ones after it.
+  const std::string altered = log("actualizacion_err2.txt");
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(altered.find(data(table(i)) + " SALDO") != std::string::npos, i < 4) << table(i);
+  const std::string errors = log("actualizacion_err.txt");
+  const std::size_t phase = errors.find("FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields ");
+  ASSERT_NE(phase, std::string::npos);
+  EXPECT_NE(errors.find("USE " + data(table(4)) + " EXCLUSIVE", phase), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testsupport

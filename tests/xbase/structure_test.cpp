@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/codepage.h"
 #include "host/files.h"
 #include "table_fixture.h"
 #include "xbase/structure_change.h"
@@ -204,5 +205,36 @@ TEST_F(Structures, AChangeKilledDuringTheSwapIsCompletedOnTheNextOpen) {
   }
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// A character column cut or widened: plain ASCII bytes move as they are, other texts through
+// their values; either way each row holds its old text's bytes, cut or padded with blanks.
+TEST_F(Structures, ResizedCharacterColumnsKeepTheirBytesCutOrPadded) {
+  const std::vector<std::string> names{"plain",      "Ñandú ácido", "",
+                                       "ten chars!", "two  ",       std::string("nul\0byte", 8)};
+  for (const int width : {4, 10, 25}) {
+    {
+      Table t = Table::create(
+          files(), path,
+          {column("NOMBRE", FieldType::character, 10), column("CODIGO", FieldType::integer)}, env,
+          true);
+      for (const std::string& name : names) t.append({{"NOMBRE", name}, {"CODIGO", 7}});
+    }
+    Table t = open_exclusive();
+    std::vector<std::string> before;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r)
+      before.push_back(host::cp1252::from_utf8(t.read(r).get(0).text()));
+    alter_column(t, "NOMBRE", column("NOMBRE", FieldType::character, width));
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      std::string expected = before[r - 1];
+      expected.resize(static_cast<std::size_t>(width), ' ');
+      EXPECT_EQ(t.read(r).raw(0), expected) << "width " << width << ", row " << r;
+      EXPECT_EQ(t.read(r).get(1).integer(), 7);
+    }
+  }
+}
 
 }  // namespace

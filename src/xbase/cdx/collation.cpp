@@ -123,6 +123,10 @@ const std::array<unsigned char, 256>& collation_weights(Collation collation) {
 }
 
 void collate(std::string& bytes, Collation collation) {
+  collate(std::span<char>(bytes), collation);
+}
+
+void collate(std::span<char> bytes, Collation collation) {
   if (collation == Collation::machine) return;
   const auto& weights = collation_weights(collation);
   for (char& c : bytes) c = static_cast<char>(weights[static_cast<unsigned char>(c)]);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,6 @@ std::string_view collation_name(Collation collation);
 const std::array<unsigned char, 256>& collation_weights(Collation collation);
 // Applies the weights in place.
 void collate(std::string& bytes, Collation collation);
+void collate(std::span<char> bytes, Collation collation);
 
 }  // namespace xbase::cdx

@@ -37,6 +37,14 @@ void Node::set(std::size_t at, std::string_view key, std::uint32_t recno, std::s
 
 namespace detail {
 
+namespace {
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+}  // namespace
+
 EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length) {
   EntryBits bits;
   bits.duplicate = bits.trailing = static_cast<unsigned>(std::bit_width(key_length));
@@ -47,8 +55,11 @@ EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length) {
   return bits;
 }
 
+// Both run over every key of a leaf, so they compare eight bytes at a time where they can.
 std::size_t trailing_blanks(std::string_view key, char blank) {
+  const std::uint64_t blanks = 0x0101010101010101ull * static_cast<unsigned char>(blank);
   std::size_t n = 0;
+  while (key.size() - n >= 8 && word_at(key.data() + key.size() - n - 8) == blanks) n += 8;
   while (n < key.size() && key[key.size() - 1 - n] == blank) ++n;
   return n;
 }
@@ -57,6 +68,13 @@ std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trai
                             std::string_view key, std::size_t trailing) {
   const std::size_t limit = std::min(previous.size() - previous_trailing, key.size() - trailing);
   std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    const std::uint64_t differ = word_at(previous.data() + n) ^ word_at(key.data() + n);
+    if (differ == 0) continue;
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                : std::countl_zero(differ);
+    return n + static_cast<std::size_t>(bits / 8);
+  }
   while (n < limit && previous[n] == key[n]) ++n;
   return n;
 }

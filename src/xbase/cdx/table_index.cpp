@@ -7,8 +7,10 @@
 #include "host/files.h"
 #include "host/win_path.h"
 #include "xbase/cdx/corrupt.h"
+#include "xbase/cdx/key_sort.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
+#include "xbase/expr/text.h"
 
 namespace xbase {
 
@@ -86,35 +88,6 @@ std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
       return cdx::logical_key(d.logical);
   }
   return {};
-}
-
-// Positions of fixed-length keys in (key, position) order. Sorting on the first eight bytes
-// as one integer keeps most comparisons off the key bytes.
-std::vector<std::uint32_t> sorted_order(const char* keys, std::size_t length, std::size_t count) {
-  struct Item {
-    std::uint64_t head;
-    std::uint32_t at;
-  };
-  std::vector<Item> items(count);
-  const std::size_t head = std::min<std::size_t>(length, 8);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t v = 0;
-    const auto* k = reinterpret_cast<const unsigned char*>(keys + i * length);
-    for (std::size_t b = 0; b < 8; ++b) v = (v << 8) | (b < head ? k[b] : 0);
-    items[i] = {v, static_cast<std::uint32_t>(i)};
-  }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (length > 8) {
-      const int c = std::memcmp(keys + std::size_t{a.at} * length + 8,
-                                keys + std::size_t{b.at} * length + 8, length - 8);
-      if (c != 0) return c < 0;
-    }
-    return a.at < b.at;
-  });
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
-  return order;
 }
 
 }  // namespace
@@ -206,12 +179,36 @@ std::vector<TagDescription> TableIndex::tags() const {
 
 std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& row,
                                               const Environment& env) const {
-  if (tag.filter && !tag.filter->test(row, env)) return std::nullopt;
-  const auto field = tag.key.plain_field();
-  if (field && tag.info.key_type == KeyType::text &&
-      row.structure()[*field].type == FieldType::character && !row.is_null(*field))
-    return cdx::text_key(row.raw(*field), tag.info.key_length, tag.info.collation);
-  return key_bytes(tag.info, tag.key.evaluate_datum(row, env));
+  std::string key;
+  if (!append_key(tag, row, env, key)) return std::nullopt;
+  return key;
+}
+
+bool TableIndex::append_key(const Tag& tag, const RecordView& row, const Environment& env,
+                            std::string& keys) const {
+  if (tag.filter && !tag.filter->test(row, env)) return false;
+  // A character field, alone or upper-cased, is read straight from the record into the keys:
+  // the same key as the evaluator gives, without its intermediate values.
+  const auto text_field = [&](std::optional<std::size_t> field) {
+    return field && tag.info.key_type == KeyType::text &&
+           row.structure()[*field].type == FieldType::character && !row.is_null(*field);
+  };
+  const auto plain = tag.key.plain_field();
+  const auto upper = plain ? std::nullopt : tag.key.upper_field();
+  if (text_field(plain) || text_field(upper)) {
+    const std::string_view raw = row.raw(plain ? *plain : *upper);
+    const std::size_t length = tag.info.key_length;
+    const std::size_t at = keys.size();
+    const std::size_t kept = std::min(raw.size(), length);
+    keys.append(raw.substr(0, kept));
+    keys.append(length - kept, ' ');
+    const std::span<char> key(keys.data() + at, length);
+    if (upper) expr::to_upper(key);
+    cdx::collate(key, tag.info.collation);
+    return true;
+  }
+  keys += key_bytes(tag.info, tag.key.evaluate_datum(row, env));
+  return true;
 }
 
 std::string TableIndex::key_for(const Table& table, std::string_view name, std::uint32_t recno) {
@@ -255,13 +252,11 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
   recnos.reserve(count);
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
-    auto key = key_of(compiled, row, env);
-    if (!key) continue;
-    keys += *key;
+    if (!append_key(compiled, row, env, keys)) continue;
     recnos.push_back(r);
   }
   const char* base = keys.data();
-  const std::vector<std::uint32_t> order = sorted_order(base, length, recnos.size());
+  const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, recnos.size());
 
   std::vector<cdx::Entry> entries;
   entries.reserve(order.size());

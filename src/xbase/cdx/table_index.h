@@ -137,6 +137,9 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   void collect_changes(const Table& table, const RowUpdate& update);
   std::optional<std::string> key_of(const Tag& tag, const RecordView& row,
                                     const Environment& env) const;
+  // Appends the row's key to `keys`; false (nothing appended) when the filter leaves it out.
+  bool append_key(const Tag& tag, const RecordView& row, const Environment& env,
+                  std::string& keys) const;
   void insert_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
   void erase_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
 

@@ -51,6 +51,14 @@ std::optional<std::size_t> Expression::plain_field() const {
   return root_->field;
 }
 
+std::optional<std::size_t> Expression::upper_field() const {
+  if (root_->kind != expr::Node::Kind::call || root_->function->name != "UPPER")
+    return std::nullopt;
+  const expr::Node& arg = root_->args.front();
+  if (arg.kind != expr::Node::Kind::field) return std::nullopt;
+  return arg.field;
+}
+
 Expression::Type Expression::type() const {
   return root_->type;
 }

@@ -35,6 +35,8 @@ class Expression {
 
   // The field's index when the expression is that one field alone (fast key building).
   std::optional<std::size_t> plain_field() const;
+  // The field's index when the expression is UPPER() of one field alone (fast key building).
+  std::optional<std::size_t> upper_field() const;
 
   // The text exactly as given.
   const std::string& text() const { return text_; }

@@ -1,11 +1,13 @@
 #include "xbase/expr/text.h"
 
+#include <array>
+
 namespace xbase::expr {
 
 namespace {
 
 // Letters of code page 1252 with both cases: ASCII, Š Œ Ž Ÿ and the Latin-1 block.
-char upper_of(unsigned char c) {
+constexpr char upper_of(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
   switch (c) {
@@ -39,10 +41,21 @@ char lower_of(unsigned char c) {
   }
 }
 
+// UPPER() runs over every key of a tag build: one look-up per byte.
+constexpr std::array<char, 256> upper_table = [] {
+  std::array<char, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = upper_of(static_cast<unsigned char>(c));
+  return table;
+}();
+
 }  // namespace
 
 void to_upper(std::string& cp1252) {
-  for (char& c : cp1252) c = upper_of(static_cast<unsigned char>(c));
+  to_upper(std::span<char>(cp1252));
+}
+
+void to_upper(std::span<char> cp1252) {
+  for (char& c : cp1252) c = upper_table[static_cast<unsigned char>(c)];
 }
 
 void to_lower(std::string& cp1252) {

@@ -177,3 +177,30 @@ TEST(TagDirectory, DamagedBytesAreConditionOneHundredFourteen) {
 
 }  // namespace
 }  // namespace xbase::cdx
+
+namespace xbase::cdx {
+namespace {
+
+// The leaf compression counts, worked out a word at a time, against plain byte loops.
+TEST(LeafCompression, CountsMatchByteByByteCounting) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 20'000; ++round) {
+    const std::size_t length = 1 + rng() % 40;
+    const char blank = rng() % 2 ? ' ' : '\0';
+    std::string a = word(rng, length), b = a;
+    for (std::size_t i = rng() % (length + 1); i < length; ++i)
+      b[i] = rng() % 3 == 0 ? blank : static_cast<char>('A' + rng() % 3);
+    if (blank == '\0') std::replace(a.begin(), a.end(), ' ', '\0');
+    std::size_t trailing = 0;
+    while (trailing < b.size() && b[b.size() - 1 - trailing] == blank) ++trailing;
+    ASSERT_EQ(detail::trailing_blanks(b, blank), trailing) << round;
+    const std::size_t a_trailing = detail::trailing_blanks(a, blank);
+    const std::size_t limit = std::min(a.size() - a_trailing, b.size() - trailing);
+    std::size_t same = 0;
+    while (same < limit && a[same] == b[same]) ++same;
+    ASSERT_EQ(detail::duplicate_bytes(a, a_trailing, b, trailing), same) << round;
+  }
+}
+
+}  // namespace
+}  // namespace xbase::cdx
