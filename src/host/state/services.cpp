@@ -106,21 +106,25 @@ int Services::install(std::string_view name, std::string_view command_line, Star
   return result;
 }
 
-int Services::set_start_type(std::string_view name, StartType type) const {
+int Services::change(std::string_view name, const Change& action) const {
   int result = 0;
   host_.state().update(kDocument, [&](nlohmann::json& doc) {
     auto it = doc.find(key_of(name));
+    // A service marked for deletion whose process has ended is gone for good.
     if (it != doc.end() && gone(*it)) {
       doc.erase(it);
       it = doc.end();
     }
-    if (it == doc.end()) {
-      result = kServiceDoesNotExist;
-      return;
-    }
-    (*it)["start_type"] = std::string(to_text(type));
+    result = it == doc.end() ? kServiceDoesNotExist : action(doc, it);
   });
   return result;
+}
+
+int Services::set_start_type(std::string_view name, StartType type) const {
+  return change(name, [&](nlohmann::json&, nlohmann::json::iterator it) {
+    (*it)["start_type"] = std::string(to_text(type));
+    return 0;
+  });
 }
 
 std::optional<std::vector<std::string>> Services::program_of(
@@ -148,35 +152,13 @@ std::optional<std::vector<std::string>> Services::program_of(
 }
 
 int Services::start(std::string_view name) const {
-  int result = 0;
-  host_.state().update(kDocument, [&](nlohmann::json& doc) {
-    auto it = doc.find(key_of(name));
-    if (it != doc.end() && gone(*it)) {
-      doc.erase(it);
-      it = doc.end();
-    }
-    if (it == doc.end()) {
-      result = kServiceDoesNotExist;
-      return;
-    }
+  return change(name, [&](nlohmann::json&, nlohmann::json::iterator it) {
     auto& entry = *it;
-    if (is_alive(process_of(entry))) {
-      result = kServiceAlreadyRunning;
-      return;
-    }
-    if (entry.value("delete_pending", false)) {
-      result = kServiceMarkedForDelete;
-      return;
-    }
-    if (entry.value("start_type", "auto") == "disabled") {
-      result = 1058;  // the service is disabled
-      return;
-    }
+    if (is_alive(process_of(entry))) return kServiceAlreadyRunning;
+    if (entry.value("delete_pending", false)) return kServiceMarkedForDelete;
+    if (entry.value("start_type", "auto") == "disabled") return 1058;  // the service is disabled
     auto argv = program_of(entry.value("command_line", ""));
-    if (!argv) {
-      result = 2;  // the system cannot find the file specified
-      return;
-    }
+    if (!argv) return 2;  // the system cannot find the file specified
     auto logs = std::filesystem::path(host_.state().folder()) / "services";
     std::filesystem::create_directories(logs);
     auto working = std::filesystem::path((*argv)[0]).parent_path().string();
@@ -185,64 +167,36 @@ int Services::start(std::string_view name) const {
       entry["pid"] = id.pid;
       entry["start_time"] = id.start_time;
     } catch (const Error&) {
-      result = kServiceCannotStart;
+      return kServiceCannotStart;
     }
+    return 0;
   });
-  return result;
 }
 
 int Services::stop(std::string_view name) const {
-  int result = 0;
-  host_.state().update(kDocument, [&](nlohmann::json& doc) {
-    auto it = doc.find(key_of(name));
-    if (it != doc.end() && gone(*it)) {
-      doc.erase(it);
-      it = doc.end();
-    }
-    if (it == doc.end()) {
-      result = kServiceDoesNotExist;
-      return;
-    }
+  return change(name, [&](nlohmann::json& doc, nlohmann::json::iterator it) {
     auto id = process_of(*it);
-    if (!is_alive(id)) {
-      result = kServiceNotActive;
-      return;
-    }
-    if (!terminate(id, kStopGrace)) {
-      result = 1061;  // the service cannot accept control messages at this time
-      return;
-    }
+    if (!is_alive(id)) return kServiceNotActive;
+    if (!terminate(id, kStopGrace))
+      return 1061;  // the service cannot accept control messages at this time
     it->erase("pid");
     it->erase("start_time");
     if (it->value("delete_pending", false)) doc.erase(it);
+    return 0;
   });
-  return result;
 }
 
 int Services::remove(std::string_view name) const {
-  int result = 0;
-  host_.state().update(kDocument, [&](nlohmann::json& doc) {
-    auto it = doc.find(key_of(name));
-    if (it != doc.end() && gone(*it)) {
-      doc.erase(it);
-      it = doc.end();
-    }
-    if (it == doc.end()) {
-      result = kServiceDoesNotExist;
-      return;
-    }
-    if (it->value("delete_pending", false)) {
-      result = kServiceMarkedForDelete;
-      return;
-    }
+  return change(name, [&](nlohmann::json& doc, nlohmann::json::iterator it) {
+    if (it->value("delete_pending", false)) return kServiceMarkedForDelete;
     // As on Windows, a running service is only marked; it goes when it stops.
     if (is_alive(process_of(*it))) {
       (*it)["delete_pending"] = true;
     } else {
       doc.erase(it);
     }
+    return 0;
   });
-  return result;
 }
 
 }  // namespace host::state

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace host {
 class Host;
 }
@@ -62,6 +64,9 @@ class Services {
   std::vector<ServiceInfo> list() const;
 
  private:
+  // Runs `action` on the named service's entry under the state lock; 1060 when there is none.
+  using Change = std::function<int(nlohmann::json& doc, nlohmann::json::iterator entry)>;
+  int change(std::string_view name, const Change& action) const;
   std::optional<std::vector<std::string>> program_of(const std::string& command_line) const;
 
   const Host& host_;
