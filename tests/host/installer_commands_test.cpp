@@ -46,6 +46,15 @@ TEST_F(InstallerCommandsTest, AnInstallerInstallsOnlyWhenTheFileIsThatInstaller)
   EXPECT_TRUE(installed("cryptor"));
 }
 
+TEST_F(InstallerCommandsTest, StartingAMissingInstallerFailsAtOnce) {
+  files().make_folders("C:\\Velmora");
+  // The silent-install batches start their installer and return: a missing file must show
+  // in their status, not only in the detached run.
+  EXPECT_EQ(run_batch("cd \"C:\\Velmora\\\"\r\nstart vcredist_x86.exe /q\r\n"), 9059);
+  put("C:\\Velmora\\vcredist_x86.exe", {"installer", "vcredist_x86", {}});
+  EXPECT_EQ(run_batch("cd \"C:\\Velmora\\\"\r\nstart vcredist_x86.exe /q\r\n"), 0);
+}
+
 TEST_F(InstallerCommandsTest, ControlRegistersItsClassesAndOtherFilesCannotBeBound) {
   files().make_folders("C:\\Velmora");
   put("C:\\Velmora\\mscomctl.ocx", {"control", "", {"MSComctlLib.SBarCtrl.2"}});

@@ -63,15 +63,33 @@ using Command = std::function<int(const Invocation&, Context&)>;
 
 class CommandTable {
  public:
-  void add(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
+  void add(std::string name, Command command) {
+    commands_[std::move(name)] = {std::move(command), false};
+  }
+  // A command that stands for a program file the system downloads (an installer): it runs only
+  // where its file lies.
+  void add_program_file(std::string name, Command command) {
+    commands_[std::move(name)] = {std::move(command), true};
+  }
   const Command* find(std::string_view name) const {
     auto it = commands_.find(std::string(name));
-    return it == commands_.end() ? nullptr : &it->second;
+    return it == commands_.end() ? nullptr : &it->second.command;
+  }
+  bool is_program_file(std::string_view name) const {
+    auto it = commands_.find(std::string(name));
+    return it != commands_.end() && it->second.program_file;
   }
 
  private:
-  std::map<std::string, Command> commands_;
+  struct Entry {
+    Command command;
+    bool program_file = false;
+  };
+  std::map<std::string, Entry> commands_;
 };
+
+// The file a program word names: ".exe" added when it has no extension.
+std::string program_file_of(std::string_view program);
 
 // cmd's answer to a command it does not know, and its status.
 inline constexpr int kNotRecognized = 9009;

@@ -16,9 +16,7 @@ namespace {
 
 Command installer(std::string name) {
   return [name](const Invocation& call, Context& context) {
-    std::string file = call.program;
-    if (winpath::extension(file).empty()) file += ".exe";
-    const int status = state::install_package(context.host(), file, name);
+    const int status = state::install_package(context.host(), program_file_of(call.program), name);
     if (status == 2) context.err("The system cannot find the file " + call.program + ".\r\n");
     if (status == 1639)
       context.err(call.program + ": this is not a valid installation package\r\n");
@@ -69,7 +67,7 @@ int myodbc_installer(const Invocation& call, Context& context) {
 
 void add_installer_commands(CommandTable& table) {
   for (std::string_view name : {"vcredist_x86", "vcredist_x64", "soapsdk.msi", "cryptor"})
-    table.add(std::string(name), installer(std::string(name)));
+    table.add_program_file(std::string(name), installer(std::string(name)));
   table.add("myodbc-installer", myodbc_installer);
 }
 

@@ -63,10 +63,18 @@ std::string command_name(std::string_view program) {
   return name;
 }
 
+std::string program_file_of(std::string_view program) {
+  std::string file(program);
+  if (winpath::extension(file).empty()) file += ".exe";
+  return file;
+}
+
 bool is_runnable(const Context& context, std::string_view program) {
   auto name = command_name(program);
   if (is_batch_name(name)) return context.host().files().file_exists(program);
-  return context.commands().find(name) != nullptr;
+  if (context.commands().find(name) == nullptr) return false;
+  return !context.commands().is_program_file(name) ||
+         context.host().files().file_exists(program_file_of(program));
 }
 
 std::string not_recognized_message(std::string_view program) {
