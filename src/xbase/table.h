@@ -48,6 +48,13 @@ class Table {
   // An in-memory table under `name`.
   static Table cursor(std::string_view name, const std::vector<FieldSpec>& columns,
                       const Environment& env);
+  // The table keeps a reference to its environment: a temporary one would dangle.
+  static Table open(const host::FileSystem&, std::string_view, OpenMode,
+                    const Environment&&) = delete;
+  static Table create(const host::FileSystem&, std::string_view, const std::vector<FieldSpec>&,
+                      const Environment&&, bool = false) = delete;
+  static Table cursor(std::string_view, const std::vector<FieldSpec>&,
+                      const Environment&&) = delete;
 
   Table(Table&&) noexcept;
   Table& operator=(Table&&) noexcept;
@@ -62,6 +69,7 @@ class Table {
   const host::FileSystem* files() const;  // null for a cursor
   const Environment& environment() const;
   void set_environment(const Environment& env);
+  void set_environment(const Environment&&) = delete;
 
   // --- Position ----------------------------------------------------------------------------
   // Rows in the file, deleted ones included (RECCOUNT()).

@@ -174,8 +174,8 @@ class MaintenanceLockWithStartProgram : public testing::Test {
     test_host_.put_file("Velmora/inicio.sh", "#!/bin/sh\npwd > started.txt\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     test_host_.put_file("Velmora/data/.keep", "");
-    xbase::Table::create(test_host_.host().files(), kBloqueos, testsupport::bloqueos_columns(),
-                         xbase::Environment::working())
+    const xbase::Environment env = xbase::Environment::working();
+    xbase::Table::create(test_host_.host().files(), kBloqueos, testsupport::bloqueos_columns(), env)
         .close();
     testsupport::add_id_tag(test_host_.host().files(), kBloqueos);
   }

@@ -73,8 +73,9 @@ TEST_F(WizardProvision, ANewInstallationCreatesTheBuiltInUsersAndATransitionRese
   const std::string before = column_values(kDatos + "USUARIOS.DBF", "CLAVE")[1].value.text();
   // A user whose password was changed gets the initial one back on a transition.
   {
-    xbase::Table table = xbase::Table::open(files(), kDatos + "USUARIOS.DBF",
-                                            xbase::OpenMode::shared, xbase::Environment());
+    const xbase::Environment env;
+    xbase::Table table =
+        xbase::Table::open(files(), kDatos + "USUARIOS.DBF", xbase::OpenMode::shared, env);
     table.go_to(2);
     table.replace("CLAVE", xbase::Value(encipher("otra")));
     table.close();

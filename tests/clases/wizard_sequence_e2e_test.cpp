@@ -163,8 +163,8 @@ class SequenceRun : public testsupport::WizardSteps {
   }
 
   bool has_field(const std::string& path, const std::string& name) {
-    xbase::Table table =
-        xbase::Table::open(files(), path, xbase::OpenMode::shared, xbase::Environment());
+    const xbase::Environment env;
+    xbase::Table table = xbase::Table::open(files(), path, xbase::OpenMode::shared, env);
     const bool found = table.structure().find(name).has_value();
     table.close();
     return found;

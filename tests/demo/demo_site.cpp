@@ -149,10 +149,10 @@ void DemoSite::prepare_program_folder() const {
   auto text = [](const char* name, int width) {
     return xbase::FieldSpec{.name = name, .type = xbase::FieldType::character, .width = width};
   };
+  const xbase::Environment env = xbase::Environment::working();
   xbase::Table setup = xbase::Table::create(
       host.files(), kPrograma + std::string("setup.dbf"),
-      {text("TIPO", 1), text("CARPETA", 60), text("CARPETADBF", 60), text("ARCHIVOSQL", 60)},
-      xbase::Environment::working());
+      {text("TIPO", 1), text("CARPETA", 60), text("CARPETADBF", 60), text("ARCHIVOSQL", 60)}, env);
   setup.append({{"TIPO", xbase::Value("1")}});
   setup.close();
   host.files().write_file(kPrograma + std::string(velmora::ftp_transfer::archivo), "library");
