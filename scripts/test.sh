@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test (CTest labels unit, integration, e2e), then
-# builds the fuzz targets with sanitizers and runs each for a bounded time.
-#   scripts/test.sh [-L label]     extra arguments go to ctest
-# VELMORA_FUZZ_SECONDS=0 skips the fuzz stage.
+# Configures, builds and runs every test (CTest labels unit, integration, e2e); then builds
+# everything again with clang, AddressSanitizer and UndefinedBehaviorSanitizer, runs the tests
+# there too and runs each fuzz target for a bounded time.
+#   scripts/test.sh [-L label]     extra arguments go to ctest (and skip the sanitizer stage)
+# VELMORA_FUZZ_SECONDS=0 skips the sanitizer stage.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -17,7 +18,8 @@ if [[ "$fuzz_seconds" != 0 && $# -eq 0 ]]; then
   fuzz_build=$here/build-fuzz
   CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
-  cmake --build "$fuzz_build" -j "$jobs" --target fuzz_all
+  cmake --build "$fuzz_build" -j "$jobs"
+  ctest --test-dir "$fuzz_build" --output-on-failure -j "$jobs"
   for target in $(cat "$fuzz_build/fuzz_targets.txt"); do
     corpus=$(mktemp -d)
     seeds=$here/fuzz/seeds/$target
