@@ -32,6 +32,12 @@ struct TableIndex::Pending {
 
 namespace {
 
+// Pages of a new compound file: in memory for a cursor, else the table's CDX file, created.
+std::unique_ptr<cdx::PageStore> new_store(const Table& table, const std::string& cdx_path) {
+  if (table.is_cursor()) return std::make_unique<cdx::MemoryStore>();
+  return cdx::FileStore::open(table.files()->native(cdx_path), true);
+}
+
 [[noreturn]] void throw_tag_not_found(std::string_view name) {
   throw Error(index_condition::tag_not_found, "Index tag " + std::string(name) + " is not found.");
 }
@@ -220,13 +226,7 @@ std::string TableIndex::key_for(const Table& table, std::string_view name, std::
 
 void TableIndex::ensure_file(const Table& table) {
   if (file_) return;
-  std::unique_ptr<cdx::PageStore> store;
-  if (table.is_cursor()) {
-    store = std::make_unique<cdx::MemoryStore>();
-  } else {
-    store = cdx::FileStore::open(table.files()->native(cdx_path_), true);
-  }
-  file_ = CompoundFile::create(std::move(store), table.record_count());
+  file_ = CompoundFile::create(new_store(table, cdx_path_), table.record_count());
   if (!table.is_cursor() && !table.has_structural_index())
     const_cast<Table&>(table).set_structural_index(true);
 }
@@ -353,13 +353,7 @@ void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& in
   if (compiled.empty()) {
     remove_file(table);
   } else {
-    std::unique_ptr<cdx::PageStore> store;
-    if (table.is_cursor()) {
-      store = std::make_unique<cdx::MemoryStore>();
-    } else {
-      store = cdx::FileStore::open(table.files()->native(cdx_path_), true);
-    }
-    file_ = CompoundFile::create(std::move(store), table.record_count());
+    file_ = CompoundFile::create(new_store(table, cdx_path_), table.record_count());
     for (auto& [info, tag] : compiled) build_tag(table, info, std::move(tag));
   }
   ++version_;
