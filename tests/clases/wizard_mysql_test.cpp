@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "fixtures/test_host.h"
 #include "host/odbc/driver_registry.h"
 #include "host/process.h"
 #include "host/state/services.h"
@@ -16,22 +17,10 @@ namespace {
 
 using testsupport::kPrograma;
 
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 // Where the new server listens: made before the host whose settings name it.
 struct ServerPlace {
   testsupport::TempDir sockets_{"velmora-sock"};
-  int port_ = free_port();
+  int port_ = testsupport::free_port();
   std::string server_settings() const {
     return "[mysql]\nsocket = \"" + sockets_.path() +
            "/mysqld.sock\"\nport = " + std::to_string(port_) + "\n";

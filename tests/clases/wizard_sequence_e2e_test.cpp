@@ -67,18 +67,6 @@ class Servers final : public testing::Environment {
 auto* const mariadb = static_cast<testsupport::MariaDbEnvironment*>(
     testing::AddGlobalTestEnvironment(new testsupport::MariaDbEnvironment));
 
-int free_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
-
 class SequenceRun : public testsupport::WizardSteps {
  protected:
   explicit SequenceRun(const std::string& mysql_toml) : WizardSteps(options(mysql_toml)) {
@@ -233,7 +221,7 @@ class NewServerRun : private ServerFolder, public SequenceRun {
  private:
   static std::string toml(const testsupport::TempDir& dir) {
     return "[mysql]\nsocket = \"" + dir.path() +
-           "/server.sock\"\nport = " + std::to_string(free_port()) + "\n";
+           "/server.sock\"\nport = " + std::to_string(testsupport::free_port()) + "\n";
   }
 };
 

@@ -16,6 +16,7 @@
 #include "clases/ftp_transfer.h"
 #include "clases/wizard_sequence_release.h"
 #include "fixtures/component_packages.h"
+#include "fixtures/test_host.h"
 #include "fixtures/voucher_types.h"
 #include "host/host.h"
 #include "host/settings.h"
@@ -37,20 +38,6 @@ std::string generated(std::size_t length) {
   std::string out;
   for (std::size_t i = 0; i < length; ++i) out += kAlphabet[pick(device)];
   return out;
-}
-
-// A port nobody listens on now, for the database server that the installation sets up.
-int free_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  ::close(s);
-  if (!bound) throw std::runtime_error("no free port for the database server");
-  return ntohs(address.sin_port);
 }
 
 }  // namespace
@@ -126,7 +113,7 @@ connect_timeout_seconds = 3
 web_timeout_seconds = 5
 )",
       generated(80), generated(16), ftp_->settings_toml(), web, web, generated(12), generated(10),
-      generated(25), folder_, folder_, folder_, free_port());
+      generated(25), folder_, folder_, folder_, testsupport::free_port());
 }
 
 // The release the web service names, the component packages and the default tables.
