@@ -32,13 +32,3 @@ function(velmora_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY VELMORA_FUZZ_TARGETS ${name})
 endfunction()
-
-# A library whose parts arrive from several folders may have none yet: give it an empty unit.
-function(velmora_ensure_sources target)
-  get_target_property(sources ${target} SOURCES)
-  if(NOT sources)
-    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    file(WRITE ${empty} "// no sources yet\n")
-    target_sources(${target} PRIVATE ${empty})
-  endif()
-endfunction()

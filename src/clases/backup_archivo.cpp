@@ -19,9 +19,6 @@ namespace {
 
 namespace wp = host::winpath;
 
-// The platform's resource table never travels with the data.
-constexpr std::string_view kTablaRecursos =
-    estructuras::tabla_recursos.substr(0, estructuras::tabla_recursos.find('.'));
 constexpr std::array<std::string_view, 4> kPatronesArchivados = {"*.DBF", "*.FPT", "*.CDX",
                                                                  "*.SQL"};
 constexpr std::array<std::string_view, 5> kTiposValidos = {"DBF", "CDX", "FPT", "CAB", "ZIP"};
@@ -85,7 +82,7 @@ bool backup::copiar_archivos(std::string_view tcextension, std::string_view tcor
   }
 
   const std::string destino = wp::add_backslash(tcdestino);
-  const std::string recursos = std::string(kTablaRecursos) + "." + extension;
+  const std::string recursos = std::string(estructuras::tabla_recursos_nombre) + "." + extension;
   const std::string journal = "ERRORES." + extension;
   for (const host::DirEntry& archivo : archivos) {
     const std::string nombre = wp::upper(archivo.name);
@@ -195,8 +192,8 @@ bool backup::respaldar_carpeta(std::string_view tccarpeta_sistema,
     }
     for (const host::DirEntry& archivo : archivos) {
       const std::string nombre = wp::upper(archivo.name);
-      if (archivo.is_folder || nombre == std::string(kTablaRecursos) + ".DBF" ||
-          nombre == std::string(kTablaRecursos) + ".CDX")
+      if (archivo.is_folder || nombre == std::string(estructuras::tabla_recursos_nombre) + ".DBF" ||
+          nombre == std::string(estructuras::tabla_recursos_nombre) + ".CDX")
         continue;
       try {
         ofs.copy_file(origen + archivo.name, destino + nombre, true);

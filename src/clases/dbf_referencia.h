@@ -15,7 +15,9 @@ class Table;
 
 namespace velmora::estructuras {
 
-// The platform's resource table, which no operation of the engine touches.
+// The platform's resource table, which no operation of the engine touches, no backup carries
+// and no move takes out of the program folder; `tabla_recursos_nombre` is its file stem.
+inline constexpr std::string_view tabla_recursos_nombre = "FOXUSER";
 inline constexpr std::string_view tabla_recursos = "FOXUSER.DBF";
 
 std::string recortar(std::string_view texto);

@@ -12,7 +12,7 @@
 #include "run_context.h"
 #include "temp/main1_start.h"
 #include "ui/qt/qt_dialogs.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 int main(int argc, char** argv) {
   // The three parameters of the command line are accepted and not used.

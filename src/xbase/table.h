@@ -40,8 +40,9 @@ class Table {
   // damaged file is Error(damaged). The environment must outlive the table.
   static Table open(const host::FileSystem& files, std::string_view path, OpenMode mode,
                     const Environment& env);
-  // Creates a 0x30 table (and its memo file when a column needs one) and opens it
-  // exclusively. An existing file is Error(file_exists) unless `overwrite`.
+  // Creates a table (0x30 layout, 0x31 when a column autoincrements; its memo file when a
+  // column needs one) and opens it exclusively. An existing file is Error(file_exists) unless
+  // `overwrite`.
   static Table create(const host::FileSystem& files, std::string_view path,
                       const std::vector<FieldSpec>& columns, const Environment& env,
                       bool overwrite = false);

@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "clases/wizard_fixture.h"
-#include "contacto.h"
+#include "wizard/contacto.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "clases/app.h"
 #include "clases/ftp_transfer.h"
 #include "clases/run_fixture.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 namespace testsupport {
 

@@ -28,7 +28,7 @@
 #include "temp/main1_start.h"
 #include "ui/dialogs.h"
 #include "ui/scripted_dialogs.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 namespace demo {
 namespace {

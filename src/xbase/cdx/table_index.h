@@ -69,7 +69,7 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Builds a tag over every row, replacing one of that name. Error(12) for a key or filter
   // naming something missing, Error(1884) when a candidate key repeats.
   void create_tag(Table& table, const TagSpec& spec);
-  // Error(1520) when there is no such tag. Removing the last tag removes the file.
+  // Error(1683) when there is no such tag. Removing the last tag removes the file.
   void delete_tag(Table& table, std::string_view name);
   void delete_all_tags(Table& table);
   // Rebuilds every tag from the rows (REINDEX), also when the file did not match the table.

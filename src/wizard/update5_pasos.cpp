@@ -1,5 +1,5 @@
 // Helpers shared by the wizard's installation steps.
-#include "update5_pasos.h"
+#include "wizard/update5_pasos.h"
 
 #include <chrono>
 #include <thread>
@@ -11,7 +11,7 @@
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "update5.h"
+#include "wizard/update5.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@
 #include "host/settings.h"
 #include "host/win_path.h"
 #include "run_context.h"
-#include "update5_enlace.h"
+#include "wizard/update5_enlace.h"
 
 namespace velmora {
 namespace {

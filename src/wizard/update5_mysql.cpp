@@ -23,8 +23,8 @@
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
-#include "update5.h"
-#include "update5_pasos.h"
+#include "wizard/update5.h"
+#include "wizard/update5_pasos.h"
 
 namespace velmora {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "clases/text.h"
 #include "clases/update.h"
-#include "contacto.h"
 #include "host/error.h"
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
-#include "update5.h"
+#include "wizard/contacto.h"
+#include "wizard/update5.h"
 
 namespace velmora {
 namespace {

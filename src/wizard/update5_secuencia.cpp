@@ -4,21 +4,19 @@
 #include <functional>
 
 #include "clases/app.h"
+#include "clases/dbf_referencia.h"
 #include "clases/text.h"
 #include "clases/update.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/win_path.h"
 #include "run_context.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 namespace velmora {
 namespace {
 
 namespace winpath = host::winpath;
-
-// The development environment's resource table stays in the program folder.
-constexpr std::string_view kTablaRecursos = "foxuser";
 
 std::string con_barra(const std::string& carpeta) {
   const std::string limpia = text::trim(carpeta);
@@ -263,9 +261,9 @@ void frmUPDATE::mover_archivos_a_nueva_carpeta_datos() {
   for (const char* patron : {"*.dbf", "*.fpt", "*.cdx"}) {
     for (const host::DirEntry& archivo : files.list(sistema, patron)) {
       if (archivo.is_folder) continue;
-      const std::string nombre = winpath::lower(archivo.name);
-      if (nombre.find(kTablaRecursos) != std::string::npos ||
-          nombre.find("config.dbf") != std::string::npos)
+      const std::string nombre = winpath::upper(archivo.name);
+      if (nombre.find(estructuras::tabla_recursos_nombre) != std::string::npos ||
+          nombre.find("CONFIG.DBF") != std::string::npos)
         continue;
       const std::string origen = sistema + archivo.name;
       try {

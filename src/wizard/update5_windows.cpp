@@ -15,7 +15,7 @@
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "update5_enlace.h"
+#include "wizard/update5_enlace.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

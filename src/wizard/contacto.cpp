@@ -1,4 +1,4 @@
-#include "contacto.h"
+#include "wizard/contacto.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -8,7 +8,7 @@
 #include "host/settings.h"
 #include "host/win_path.h"
 #include "run_context.h"
-#include "update5_enlace.h"
+#include "wizard/update5_enlace.h"
 
 namespace velmora::contacto {
 namespace {

@@ -16,7 +16,7 @@
 #include "host/host.h"
 #include "host/win_path.h"
 #include "run_context.h"
-#include "update5.h"
+#include "wizard/update5.h"
 
 namespace velmora {
 namespace {

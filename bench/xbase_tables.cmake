@@ -1,2 +1,0 @@
-add_executable(xbase_tables_bench ${CMAKE_CURRENT_LIST_DIR}/xbase_tables_bench.cpp)
-target_link_libraries(xbase_tables_bench PRIVATE velmora_xbase benchmark::benchmark)
