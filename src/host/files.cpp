@@ -143,6 +143,11 @@ std::time_t FileSystem::modified(std::string_view path) const {
   return st.st_mtime;
 }
 
+bool FileSystem::read_only(std::string_view path) const {
+  struct stat st {};
+  return ::stat(native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 void FileSystem::copy_file(std::string_view from, std::string_view to, bool overwrite) const {
   std::string source = native(from);
   std::string target = native(to);
@@ -151,6 +156,7 @@ void FileSystem::copy_file(std::string_view from, std::string_view to, bool over
     target = (fs::path(target) / fs::path(source).filename()).string();
   if (!fs::is_regular_file(source, ec)) fail("File not found", from);
   if (!overwrite && fs::exists(target, ec)) fail("File already exists", to);
+  if (overwrite && read_only(to)) throw Error("Access is denied: " + std::string(to), 5);
   fs::copy_file(source, target,
                 overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
   if (ec) fail("Cannot copy file to", to, ec);
@@ -175,6 +181,7 @@ void FileSystem::remove_file(std::string_view path) const {
   std::string target = native(path);
   std::error_code ec;
   if (!fs::is_regular_file(target, ec)) fail("File not found", path);
+  if (read_only(path)) throw Error("Access is denied: " + std::string(path), 5);
   if (!fs::remove(target, ec) || ec) fail("Cannot delete file", path, ec);
 }
 

@@ -49,6 +49,9 @@ class FileSystem {
   bool folder_exists(std::string_view path) const;
   std::uintmax_t file_size(std::string_view path) const;  // throws when missing
   std::time_t modified(std::string_view path) const;      // throws when missing
+  // Windows' read-only attribute (a file nobody may write): such a file is neither overwritten
+  // nor deleted.
+  bool read_only(std::string_view path) const;
 
   void copy_file(std::string_view from, std::string_view to, bool overwrite) const;
   // Moves a file or a folder (rename, or copy and delete across devices).

@@ -12,7 +12,7 @@
 #include "host/win_path.h"
 #include "xbase/dbf_header.h"
 #include "xbase/error.h"
-#include "xbase/fault.h"
+#include "host/fault.h"
 #include "xbase/file_lock.h"
 
 namespace xbase::detail {
@@ -147,7 +147,7 @@ Fd TableBuilder::swap_in() {
   write_at(table_fd_.get(), serialize_header(structure_, rows_, flags_), 0);
   sync_file(table_fd_.get());
   if (memo_) memo_->flush();
-  fault_point("structure.built");
+  host::fault_point("structure.built");
 
   if (!try_lock(table_fd_.get(), lock_region::use, 1, LockKind::write)) cannot_create(name_);
   const std::string folder = folder_of(table_native_);
@@ -156,9 +156,9 @@ Fd TableBuilder::swap_in() {
     if (!marker) cannot_create(name_);
   }
   sync_folder(folder);
-  fault_point("structure.marked");
+  host::fault_point("structure.marked");
   if (memo_) rename_over(new_name(memo_native_), memo_native_);
-  fault_point("structure.swapping");
+  host::fault_point("structure.swapping");
   rename_over(new_name(table_native_), table_native_);
   if (!memo_) ::unlink(memo_native_.c_str());
   sync_folder(folder);

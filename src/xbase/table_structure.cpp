@@ -8,7 +8,7 @@
 #include "host/win_path.h"
 #include "xbase/dbf_header.h"
 #include "xbase/error.h"
-#include "xbase/fault.h"
+#include "host/fault.h"
 #include "xbase/file_lock.h"
 #include "xbase/file_store.h"
 #include "xbase/memory_store.h"
@@ -261,7 +261,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   }
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
-  if (count == 0) detail::fault_point("structure.copy");
+  if (count == 0) host::fault_point("structure.copy");
   // The old rows are read in large blocks; a cursor's are in memory already.
   auto* file_store = s.cursor ? nullptr : static_cast<detail::FileStore*>(s.store.get());
   std::vector<char> block;
@@ -270,7 +270,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   std::uint32_t run = 0;
   const char* from = nullptr;
   for (std::uint32_t recno = 1; recno <= count; ++recno, --run, from += old.record_length()) {
-    if (recno == halfway + 1) detail::fault_point("structure.copy");
+    if (recno == halfway + 1) host::fault_point("structure.copy");
     if (run == 0) {
       if (file_store) {
         run = file_store->read_rows(recno, block_rows, block);

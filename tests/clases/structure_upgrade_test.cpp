@@ -270,7 +270,7 @@ TEST_F(StructureUpgrade, AnUpgradeStoppedHalfwayLosesNoTable) {
     SCOPED_TRACE(point);
     const pid_t child = ::fork();
     if (child == 0) {
-      ::setenv("VELMORA_XBASE_FAULT", point, 1);
+      ::setenv("VELMORA_FAULT", point, 1);
       upgrade();
       ::_exit(0);
     }

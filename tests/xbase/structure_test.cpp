@@ -153,7 +153,7 @@ TEST_F(Structures, ChangesNeedExclusiveUse) {
 int change_killed_at(const host::FileSystem& files, const Environment& env, const char* point) {
   pid_t child = fork();
   if (child == 0) {
-    setenv("VELMORA_XBASE_FAULT", point, 1);
+    setenv("VELMORA_FAULT", point, 1);
     try {
       Table t = Table::open(files, "C:\\data\\clientes.dbf", OpenMode::exclusive, env);
       StructureChange change;

@@ -1,6 +1,6 @@
 #pragma once
 // Fault-injection points for the tests: a test build stops the process at the point named by
-// VELMORA_XBASE_FAULT, as a crash or a kill would, so tests can check what such a stop leaves.
+// VELMORA_FAULT, as a crash or a kill would, so tests can check what such a stop leaves.
 #if VELMORA_FAULT_INJECTION
 #include <cstdlib>
 #include <cstring>
@@ -8,13 +8,13 @@
 #include <unistd.h>
 #endif
 
-namespace xbase::detail {
+namespace host {
 
 inline void fault_point([[maybe_unused]] const char* name) {
 #if VELMORA_FAULT_INJECTION
-  const char* wanted = std::getenv("VELMORA_XBASE_FAULT");
+  const char* wanted = std::getenv("VELMORA_FAULT");
   if (wanted != nullptr && std::strcmp(wanted, name) == 0) _exit(86);
 #endif
 }
 
-}  // namespace xbase::detail
+}  // namespace host

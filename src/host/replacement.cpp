@@ -1,0 +1,256 @@
+#include "host/replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "host/error.h"
+#include "host/fault.h"
+#include "host/files.h"
+#include "host/win_path.h"
+
+namespace fs = std::filesystem;
+
+namespace host {
+namespace {
+
+struct Paths {
+  std::string shown;    // the Windows folder, with a trailing backslash, for messages
+  std::string folder;   // native, with a trailing slash
+  std::string journal;  // native
+  std::string staged;   // native folder of the new files
+  std::string old;      // native folder of the originals while swapping
+};
+
+Paths paths_of(const FileSystem& files, std::string_view base) {
+  const std::string native = files.native(base);
+  const auto slash = native.rfind('/');
+  Paths p;
+  p.shown = winpath::parent(base);
+  p.folder = native.substr(0, slash + 1);
+  p.journal = native + ".journal";
+  p.staged = native + ".new/";
+  p.old = native + ".old/";
+  return p;
+}
+
+bool exists(const std::string& native) {
+  struct stat st {};
+  return ::lstat(native.c_str(), &st) == 0;
+}
+
+std::string file_name(const std::string& native) {
+  return native.substr(native.rfind('/') + 1);
+}
+
+void sync_path(const std::string& native, int flags, std::string_view shown) {
+  const int fd = ::open(native.c_str(), flags | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) throw Error("Cannot write file: " + std::string(shown));
+}
+
+void sync_folder(const Paths& p) {
+  sync_path(p.folder, O_RDONLY | O_DIRECTORY, p.shown);
+}
+
+void rename_or_fail(const std::string& from, const std::string& to, std::string_view shown) {
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw Error("Cannot replace file: " + std::string(shown) + " (" + std::strerror(errno) + ")",
+                errno);
+}
+
+void remove_tree(const std::string& native) {
+  std::error_code ec;
+  fs::remove_all(native, ec);
+}
+
+struct JournalEntry {
+  std::string name;
+  bool removal = false;
+  bool existed = false;
+};
+
+// One line for the state, then one per file: its flags ('-' or 'r' for a removal, '-' or 'e'
+// when the target existed) and its name.
+std::string journal_text(const std::vector<JournalEntry>& entries, bool committed) {
+  std::string text = committed ? "committed\n" : "swapping\n";
+  for (const JournalEntry& e : entries) {
+    text += e.removal ? 'r' : '-';
+    text += e.existed ? 'e' : '-';
+    text += ' ' + e.name + '\n';
+  }
+  return text;
+}
+
+void write_journal(const Paths& p, const std::vector<JournalEntry>& entries, bool committed) {
+  const std::string text = journal_text(entries, committed);
+  const std::string temp = p.journal + "~";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool written =
+      fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) written = ::fsync(fd) == 0 && written;
+  if (fd >= 0) ::close(fd);
+  if (!written || ::rename(temp.c_str(), p.journal.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    throw Error("Cannot write file: " + p.shown + file_name(p.journal));
+  }
+  sync_folder(p);
+}
+
+// The journal as written, or nullopt when it is not one of ours.
+std::optional<std::pair<bool, std::vector<JournalEntry>>> read_journal(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || (line != "committed" && line != "swapping")) return {};
+  const bool committed = line == "committed";
+  std::vector<JournalEntry> entries;
+  while (std::getline(in, line)) {
+    if (line.size() < 4 || line[2] != ' ') return {};
+    JournalEntry e{line.substr(3), line[0] == 'r', line[1] == 'e'};
+    if (e.name.find('/') != std::string::npos || e.name == "." || e.name == "..") return {};
+    entries.push_back(std::move(e));
+  }
+  return std::pair{committed, std::move(entries)};
+}
+
+// Puts every original back over what the swap put in its place.
+void undo(const Paths& p, const std::vector<JournalEntry>& entries) {
+  for (const JournalEntry& e : entries) {
+    const std::string target = p.folder + e.name;
+    const std::string original = p.old + e.name;
+    if (exists(original)) {
+      rename_or_fail(original, target, p.shown + e.name);
+    } else if (!e.existed && !e.removal && exists(target) && !exists(p.staged + e.name)) {
+      ::unlink(target.c_str());
+    }
+  }
+}
+
+void clear(const Paths& p) {
+  remove_tree(p.old);
+  remove_tree(p.staged);
+  ::unlink(p.journal.c_str());
+  ::unlink((p.journal + "~").c_str());
+  sync_folder(p);
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const FileSystem& files, std::string base)
+    : files_(files), base_(files.absolute(base)) {
+  recover(files_, base_);
+}
+
+FileReplacement::~FileReplacement() {
+  if (committed_) return;
+  try {
+    remove_tree(paths_of(files_, base_).staged);
+  } catch (...) {
+  }
+}
+
+std::string FileReplacement::stage(std::string_view target) {
+  const Paths p = paths_of(files_, base_);
+  const std::string native = files_.native(target);
+  if (native.substr(0, native.rfind('/') + 1) != p.folder)
+    throw Error("A replaced file must lie in the folder of its replacement: " +
+                std::string(target));
+  const std::string name = file_name(native);
+  if (name.find('\n') != std::string::npos)
+    throw Error("Invalid file name: " + std::string(target));
+  const auto same = [&](const Entry& e) { return e.target == native; };
+  if (std::none_of(entries_.begin(), entries_.end(), same)) entries_.push_back({native, false});
+  std::error_code ec;
+  fs::create_directory(p.staged, ec);
+  if (ec) throw Error("Cannot create folder: " + staging_folder());
+  return staging_folder() + name;
+}
+
+void FileReplacement::stage_copy(std::string_view source, std::string_view target) {
+  files_.copy_file(source, stage(target), true);
+}
+
+void FileReplacement::stage_removal(std::string_view target) {
+  const std::string native = files_.native(target);
+  for (Entry& e : entries_) {
+    if (e.target == native) {
+      e.removal = true;
+      return;
+    }
+  }
+  stage(target);
+  entries_.back().removal = true;
+}
+
+std::string FileReplacement::staging_folder() const {
+  return base_ + ".new\\";
+}
+
+void FileReplacement::commit() {
+  const Paths p = paths_of(files_, base_);
+  std::vector<JournalEntry> journal;
+  for (const Entry& e : entries_) {
+    const std::string name = file_name(e.target);
+    if (!e.removal) {
+      const std::string staged = p.staged + name;
+      if (!exists(staged)) throw Error("File not found: " + staging_folder() + name);
+      sync_path(staged, O_RDONLY, staging_folder() + name);
+    }
+    journal.push_back({name, e.removal, exists(e.target)});
+  }
+  if (exists(p.staged)) sync_path(p.staged, O_RDONLY | O_DIRECTORY, staging_folder());
+  write_journal(p, journal, false);
+  fault_point("replace.journaled");
+
+  try {
+    std::error_code ec;
+    fs::create_directory(p.old, ec);
+    if (ec) throw Error("Cannot create folder: " + base_ + ".old\\");
+    for (const JournalEntry& e : journal) {
+      const std::string target = p.folder + e.name;
+      if (e.existed) {
+        if (files_.read_only(p.shown + e.name))
+          throw Error("Access is denied: " + p.shown + e.name, 5);
+        rename_or_fail(target, p.old + e.name, p.shown + e.name);
+      }
+      if (!e.removal) rename_or_fail(p.staged + e.name, target, p.shown + e.name);
+      fault_point("replace.swapping");
+    }
+    sync_folder(p);
+    fault_point("replace.swapped");
+    write_journal(p, journal, true);
+  } catch (...) {
+    undo(p, journal);
+    clear(p);
+    throw;
+  }
+  committed_ = true;
+  fault_point("replace.committed");
+  // The new set is in; originals that cannot go now go at the next recovery.
+  try {
+    clear(p);
+  } catch (const Error&) {
+  }
+}
+
+void FileReplacement::recover(const FileSystem& files, std::string_view base) {
+  const Paths p = paths_of(files, files.absolute(base));
+  if (exists(p.journal)) {
+    const auto journal = read_journal(p.journal);
+    if (!journal)
+      throw Error("The replacement journal is damaged: " + p.shown + file_name(p.journal));
+    if (!journal->first) undo(p, journal->second);
+  }
+  if (exists(p.journal) || exists(p.staged) || exists(p.old)) clear(p);
+}
+
+}  // namespace host

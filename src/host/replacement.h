@@ -1,0 +1,65 @@
+#pragma once
+// Replacing live files as one step: a restore, a roll-back, a move into the data folder, a
+// structure change. The new files are staged beside their targets and checked by the caller;
+// commit() then swaps the whole set in, keeping every original until the last file is in, so
+// the targets end all old or all new:
+//   1. stage(): new files go into "<base>.new\" under their targets' own names, so a staged
+//      table opens there with its index and memo for checking;
+//   2. commit(): the journal "<base>.journal" lists the set; each existing target moves into
+//      "<base>.old\", its staged file takes its place; the journal is marked committed, then
+//      the originals go;
+//   3. on any failure the originals are put back; a run killed while swapping is undone by
+//      recover() (committed: the originals are dropped), which also clears what a killed run
+//      staged.
+// Every target lies in the folder of `base`, so each move is a rename on one file system. A
+// read-only target cannot be replaced, as on Windows.
+// Test builds stop the process at "replace.journaled", "replace.swapping" (one target
+// swapped), "replace.swapped" and "replace.committed"; see fault.h.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class FileSystem;
+
+class FileReplacement {
+ public:
+  // `base`: the Windows path that names this replacement's journal and folders
+  // ("C:\Velmora\data\~restauracion"). What an earlier run under the same base left is
+  // recovered first.
+  FileReplacement(const FileSystem& files, std::string base);
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();  // removes what it staged unless committed; never throws
+
+  // The Windows path where the new content of `target` is to be written.
+  std::string stage(std::string_view target);
+  // Stages a copy of `source` as the new `target`.
+  void stage_copy(std::string_view source, std::string_view target);
+  // `target` is to be gone after the swap (a table that no longer has a memo file).
+  void stage_removal(std::string_view target);
+  // The folder that holds the staged files (with a trailing backslash).
+  std::string staging_folder() const;
+  bool empty() const { return entries_.empty(); }
+
+  // Swaps every staged file in. Throws host::Error naming the file that failed, with every
+  // target as it was before.
+  void commit();
+
+  // Finishes or undoes a replacement that a kill cut off, and clears its staged files.
+  static void recover(const FileSystem& files, std::string_view base);
+
+ private:
+  struct Entry {
+    std::string target;  // native
+    bool removal = false;
+  };
+
+  const FileSystem& files_;
+  std::string base_;
+  std::vector<Entry> entries_;
+  bool committed_ = false;
+};
+
+}  // namespace host
