@@ -28,6 +28,15 @@ QString q(const char* texto) {
   return QString::fromUtf8(texto);
 }
 
+// The "..." beside a box: never the window's default button, so Enter in a box opens nothing.
+QPushButton* boton_elegir(QWidget* padre, const char* caja) {
+  auto* boton = new QPushButton("...", padre);
+  boton->setObjectName(QString("cmd_") + caja);
+  boton->setAutoDefault(false);
+  boton->setFixedWidth(kAnchoElegir);
+  return boton;
+}
+
 QLabel* icono(RunContext& run, QWidget* padre, const char* nombre, const char* archivo,
               QSize tamano) {
   auto* label = new QLabel(padre);
@@ -102,9 +111,7 @@ QLineEdit* frmUPDATE::caja(aspecto::Campos& campos, const char* nombre, const ch
   QLineEdit* box = campos.caja(nombre, q(etiqueta));
   if (carpeta) {
     box->setMaxLength(kLargoCarpeta);
-    auto* boton = new QPushButton("...", campos.widget());
-    boton->setObjectName(QString("cmd_") + nombre);
-    boton->setFixedWidth(kAnchoElegir);
+    QPushButton* boton = boton_elegir(campos.widget(), nombre);
     connect(boton, &QPushButton::clicked, this, [this, box] { elegir_carpeta(box); });
     campos.junto(boton);
   }
@@ -244,9 +251,7 @@ void frmUPDATE::construir_restaurar() {
   p.titulo(q("Solo falta restaurar el backup de la base SQL"));
   p.subtitulo(q("Ya falta muy poco ..."));
   QLineEdit* backup = caja(p.campos(), "txtbackup", "Archivo de backup de la base SQL", false);
-  auto* elegir = new QPushButton("...", p.campos().widget());
-  elegir->setObjectName("cmd_txtbackup");
-  elegir->setFixedWidth(kAnchoElegir);
+  QPushButton* elegir = boton_elegir(p.campos().widget(), "txtbackup");
   p.campos().junto(elegir);
   connect(elegir, &QPushButton::clicked, this, [this, backup] { elegir_backup(backup); });
   caja(p.campos(), "txtmysql_path", "Path de la instalacion de MySQL actual", true);

@@ -187,6 +187,8 @@ Pagina::Pagina(RunContext& run, QWidget* pagina) : pagina_(pagina) {
   titulos_ = new QVBoxLayout;
   titulos_->setSpacing(6);
   cabecera_->addLayout(titulos_, 1);
+  // Beside an icon the heading stands in its middle.
+  cabecera_->setAlignment(titulos_, Qt::AlignVCenter);
   cuerpo_->addLayout(cabecera_);
   cuerpo_->addSpacing(8);
   cuerpo_->addStretch();
@@ -217,7 +219,7 @@ QLabel* Pagina::subtitulo(const QString& texto, const char* nombre) {
 }
 
 void Pagina::icono(QLabel* icono) {
-  cabecera_->insertWidget(0, icono, 0, Qt::AlignTop);
+  cabecera_->insertWidget(0, icono, 0, Qt::AlignVCenter);
 }
 
 QLabel* Pagina::texto(const QString& texto, const char* nombre) {
