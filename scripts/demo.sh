@@ -2,8 +2,9 @@
 # Installs the dependencies (as root), builds the tool and runs a whole new installation with
 # the wizard on a local demonstration set-up under .demo/ (made anew on every run): velmora-demo
 # starts the download server and the web service on 127.0.0.1 and writes the settings. With a
-# display a person walks the wizard; without one it runs offscreen by script and prints its log,
-# its last page and the installed state.
+# display a person walks the wizard; without one it runs offscreen by script, prints its log,
+# its last page and the installed state, and saves a picture of each page it passed into
+# .demo/screenshots/ (named at the end).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
+  qt6-base-dev fonts-dejavu-core
   libcurl4-openssl-dev libzip-dev libpugixml-dev nlohmann-json3-dev libssl-dev
   libtomlplusplus-dev libfmt-dev
   unixodbc unixodbc-dev odbc-mariadb mariadb-server mariadb-client

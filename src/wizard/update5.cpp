@@ -1,10 +1,8 @@
 #include "wizard/update5.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,33 +12,38 @@
 
 #include "clases/update.h"
 #include "herramientas.h"
-#include "host/host.h"
-#include "host/settings.h"
-#include "host/win_path.h"
 #include "run_context.h"
+#include "wizard/update5_aspecto.h"
 #include "wizard/update5_enlace.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kLargoCarpeta = 180;
+constexpr int kAnchoElegir = 36;
+// The start button's and the end pages' icons.
+constexpr QSize kIconoPagina{64, 64};
 
 QString q(const char* texto) {
   return QString::fromUtf8(texto);
 }
 
-// A picture of the program folder, or nothing when the file is not there.
-QPixmap imagen(RunContext& run, const char* relativo) {
-  const std::string ruta = host::winpath::join(run.settings.host.program_folder, relativo);
-  if (!run.host.files().file_exists(ruta)) return {};
-  return QPixmap(QString::fromStdString(run.host.files().native(ruta)));
+// The "..." beside a box: never the window's default button, so Enter in a box opens nothing.
+QPushButton* boton_elegir(QWidget* padre, const char* caja) {
+  auto* boton = new QPushButton("...", padre);
+  boton->setObjectName(QString("cmd_") + caja);
+  boton->setAutoDefault(false);
+  boton->setFixedWidth(kAnchoElegir);
+  return boton;
 }
 
-QLabel* texto(QWidget* pagina, const char* contenido, const char* nombre = nullptr) {
-  auto* label = new QLabel(q(contenido), pagina);
-  label->setWordWrap(true);
-  if (nombre) label->setObjectName(nombre);
-  pagina->layout()->addWidget(label);
+QLabel* icono(RunContext& run, QWidget* padre, const char* nombre, const char* archivo,
+              QSize tamano) {
+  auto* label = new QLabel(padre);
+  label->setObjectName(nombre);
+  label->setFixedSize(tamano);
+  label->setScaledContents(true);
+  label->setPixmap(aspecto::imagen(run, archivo));
   return label;
 }
 
@@ -63,8 +66,10 @@ frmUPDATE::frmUPDATE(RunContext& run, QWidget* parent) : QDialog(parent), run_(r
   setWindowTitle(q("Estas listo para instalar Velmora ?"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
-  if (const QPixmap icono = imagen(run_, "lusk.ico"); !icono.isNull()) setWindowIcon(icono);
+  if (const QPixmap icono = aspecto::imagen(run_, "lusk.ico"); !icono.isNull())
+    setWindowIcon(icono);
   construir();
+  setFixedSize(aspecto::kTamanoAsistente);
 }
 
 frmUPDATE::~frmUPDATE() {
@@ -75,6 +80,7 @@ frmUPDATE::~frmUPDATE() {
 
 void frmUPDATE::construir() {
   auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(0, 0, 0, 0);
   paginas_ = new QStackedWidget(this);
   paginas_->setObjectName("Pageframe2");
   raiz->addWidget(paginas_);
@@ -92,64 +98,56 @@ void frmUPDATE::construir() {
   });
 }
 
-QWidget* frmUPDATE::nueva_pagina(const char* nombre, const char* caption) {
+aspecto::Pagina frmUPDATE::nueva_pagina(const char* nombre, const char* caption) {
   auto* pagina = new QWidget(paginas_);
   pagina->setObjectName(nombre);
   pagina->setWindowTitle(q(caption));
-  auto* layout = new QVBoxLayout(pagina);
-  auto* logo = new QLabel(pagina);
-  logo->setObjectName("Image1");
-  logo->setPixmap(imagen(run_, "img\\logo2.png"));
-  layout->addWidget(logo);
   paginas_->addWidget(pagina);
-  return pagina;
+  return aspecto::Pagina(run_, pagina);
 }
 
-QLineEdit* frmUPDATE::caja(QWidget* pagina, const char* nombre, const char* etiqueta,
+QLineEdit* frmUPDATE::caja(aspecto::Campos& campos, const char* nombre, const char* etiqueta,
                            bool carpeta) {
-  auto* fila = new QWidget(pagina);
-  auto* layout = new QHBoxLayout(fila);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new QLabel(q(etiqueta), fila));
-  auto* box = new QLineEdit(fila);
-  box->setObjectName(nombre);
-  layout->addWidget(box, 1);
+  QLineEdit* box = campos.caja(nombre, q(etiqueta));
   if (carpeta) {
     box->setMaxLength(kLargoCarpeta);
-    auto* boton = new QPushButton("...", fila);
-    boton->setObjectName(QString("cmd_") + nombre);
+    QPushButton* boton = boton_elegir(campos.widget(), nombre);
     connect(boton, &QPushButton::clicked, this, [this, box] { elegir_carpeta(box); });
-    layout->addWidget(boton);
+    campos.junto(boton);
   }
-  pagina->layout()->addWidget(fila);
   return box;
 }
 
-void frmUPDATE::enlace(QWidget* pagina, const char* nombre, const char* contenido,
-                       std::function<void()> accion) {
+QWidget* frmUPDATE::enlace(QWidget* padre, const char* nombre, const char* contenido,
+                           std::function<void()> accion) {
   auto* link = new Enlace(
       q(contenido),
       [this, accion = std::move(accion)] {
         // While the run goes no link acts: nothing starts twice and nothing closes mid-step.
         if (accion && !en_ejecucion_) accion();
       },
-      pagina);
+      padre);
   link->setObjectName(nombre);
-  pagina->layout()->addWidget(link);
+  return link;
 }
 
-void frmUPDATE::enlace_atras(QWidget* pagina, const char* destino) {
-  enlace(pagina, "lnk_atras", "Atras", [this, destino] { ir(destino); });
+void frmUPDATE::enlace_cerrar(aspecto::Pagina& p) {
+  p.pie_izquierda(enlace(p.widget(), "lnk_cerrar", " Cerrar ", [this] { cerrar(); }));
+}
+
+void frmUPDATE::enlace_atras(aspecto::Pagina& p, std::function<void()> accion) {
+  p.pie_derecha(enlace(p.widget(), "lnk_atras", "Atras", std::move(accion)));
 }
 
 void frmUPDATE::construir_inicio() {
-  QWidget* p = nueva_pagina("tab_inicio", "Inicio");
-  texto(p, "Vamos a comenzar la instalaciòn de Velmora");
-  texto(p, "Configuremos algunos datos antes de empezar");
+  aspecto::Pagina p = nueva_pagina("tab_inicio", "Inicio");
+  p.titulo(q("Vamos a comenzar la instalaciòn de Velmora"));
+  p.subtitulo(q("Configuremos algunos datos antes de empezar"));
 
-  auto* grupo = new QWidget(p);
+  auto* grupo = new QWidget(p.widget());
   grupo->setObjectName("opt_tipo_equipo");
   auto* layout = new QVBoxLayout(grupo);
+  layout->setContentsMargins(0, 0, 0, 0);
   opt_tipo_equipo_ = new QButtonGroup(grupo);
   auto* central = new QRadioButton(q("Es Equipo Central"), grupo);
   central->setObjectName("Option1");
@@ -160,140 +158,146 @@ void frmUPDATE::construir_inicio() {
   central->setChecked(true);
   layout->addWidget(central);
   layout->addWidget(red);
-  p->layout()->addWidget(grupo);
+  p.agregar(grupo);
   connect(opt_tipo_equipo_, &QButtonGroup::idClicked, this,
           [this] { inicio_cambio_tipo_equipo(); });
 
-  cntdatos_central_ = new QWidget(p);
+  cntdatos_central_ = new QWidget(p.widget());
   cntdatos_central_->setObjectName("cntdatos_central");
-  cntdatos_central_->setLayout(new QVBoxLayout);
-  texto(cntdatos_central_, "Ingresa los datos de la computadora Central");
-  caja(cntdatos_central_, "txtequipo", "Nombre de Equipo", false);
-  caja(cntdatos_central_, "txtusuario", "Usuario de Windows :", false);
-  caja(cntdatos_central_, "txtpass", "Contraseña de Windows", false)
-      ->setEchoMode(QLineEdit::Password);
+  auto* en_central = new QVBoxLayout(cntdatos_central_);
+  en_central->setContentsMargins(0, 8, 0, 0);
+  auto* encabezado =
+      new QLabel(q("Ingresa los datos de la computadora Central"), cntdatos_central_);
+  encabezado->setWordWrap(true);
+  aspecto::seccion(encabezado);
+  en_central->addWidget(encabezado);
+  aspecto::Campos datos(cntdatos_central_);
+  en_central->addWidget(datos.widget());
+  caja(datos, "txtequipo", "Nombre de Equipo", false);
+  caja(datos, "txtusuario", "Usuario de Windows :", false);
+  caja(datos, "txtpass", "Contraseña de Windows", false)->setEchoMode(QLineEdit::Password);
   cntdatos_central_->setVisible(false);
-  p->layout()->addWidget(cntdatos_central_);
+  p.agregar(cntdatos_central_);
 
-  enlace(p, "lnk_siguiente", "Siguiente", [this] { inicio_siguiente(); });
-  enlace(p, "lnk_mostrar_log", "Mostrar Log", {});
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  enlace_cerrar(p);
+  p.pie_izquierda(enlace(p.widget(), "lnk_mostrar_log", "Mostrar Log", {}));
+  p.pie_derecha(enlace(p.widget(), "lnk_siguiente", "Siguiente", [this] { inicio_siguiente(); }));
 }
 
 void frmUPDATE::construir_backup() {
-  QWidget* p = nueva_pagina("tab_backup", "Backup");
-  texto(p, "Bien , ahora haremos una copia de seguridad");
-  texto(p, "Haremos una copia del sistema actual a otra carpeta");
-  caja(p, "Text1", "Carpeta del sistema actual", true);
-  caja(p, "Text2", "Carpeta de los datos del sistema actual", true);
-  caja(p, "Text3", "Carpeta destino del backup", true);
-  enlace(p, "lnk_siguiente", "Siguiente", [this] { backup_siguiente(); });
-  enlace_atras(p, "tab_inicio");
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  aspecto::Pagina p = nueva_pagina("tab_backup", "Backup");
+  p.titulo(q("Bien , ahora haremos una copia de seguridad"));
+  p.subtitulo(q("Haremos una copia del sistema actual a otra carpeta"));
+  caja(p.campos(), "Text1", "Carpeta del sistema actual", true);
+  caja(p.campos(), "Text2", "Carpeta de los datos del sistema actual", true);
+  caja(p.campos(), "Text3", "Carpeta destino del backup", true);
+  enlace_cerrar(p);
+  enlace_atras(p, [this] { ir("tab_inicio"); });
+  p.pie_derecha(enlace(p.widget(), "lnk_siguiente", "Siguiente", [this] { backup_siguiente(); }));
 }
 
 void frmUPDATE::construir_backupsql() {
-  QWidget* p = nueva_pagina("tab_backupsql", "Backup SQL");
-  texto(p, "Ahora haremos una copia de la base SQL");
-  texto(p, "Ya falta muy poco ...");
-  caja(p, "txtmysql_path", "Path de la instalacion de MySQL actual", true);
-  caja(p, "txtuser", "Usuario:", false);
-  caja(p, "txtpass", "Contraseña:", false)->setEchoMode(QLineEdit::Password);
-  caja(p, "txtbase", "Base de datos: ", false);
-  caja(p, "txtcarpeta_destino", "Carpeta destino del backup:", true);
-  texto(p, "Dejar en blanco la base sino usa mysql aun");
-  enlace(p, "lnk_siguiente", "Siguiente ", [this] { backupsql_siguiente(); });
-  enlace_atras(p, "tab_backup");
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  aspecto::Pagina p = nueva_pagina("tab_backupsql", "Backup SQL");
+  p.titulo(q("Ahora haremos una copia de la base SQL"));
+  p.subtitulo(q("Ya falta muy poco ..."));
+  caja(p.campos(), "txtmysql_path", "Path de la instalacion de MySQL actual", true);
+  caja(p.campos(), "txtuser", "Usuario:", false);
+  caja(p.campos(), "txtpass", "Contraseña:", false)->setEchoMode(QLineEdit::Password);
+  caja(p.campos(), "txtbase", "Base de datos: ", false);
+  caja(p.campos(), "txtcarpeta_destino", "Carpeta destino del backup:", true);
+  QLabel* nota = p.texto(q("Dejar en blanco la base sino usa mysql aun"));
+  aspecto::subtitulo(nota);
+  enlace_cerrar(p);
+  enlace_atras(p, [this] { ir("tab_backup"); });
+  p.pie_derecha(
+      enlace(p.widget(), "lnk_siguiente", "Siguiente ", [this] { backupsql_siguiente(); }));
 }
 
 void frmUPDATE::construir_mysql() {
-  QWidget* p = nueva_pagina("tab_mysql", "SQL Instalación");
-  texto(p, "Instalación de MySQL");
-  texto(p, "Ya falta muy poco ...");
-  caja(p, "txtservicio", "Nombre Servicio MySQL actual:", false);
-  caja(p, "txtservicionew", "Nombre Servicio MySQL de la nueva instalaciòn:", false);
-  enlace(p, "lnk_siguiente", "Siguiente", [this] { mysql_siguiente(); });
-  enlace_atras(p, "tab_backupsql");
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  aspecto::Pagina p = nueva_pagina("tab_mysql", "SQL Instalación");
+  p.titulo(q("Instalación de MySQL"));
+  p.subtitulo(q("Ya falta muy poco ..."));
+  caja(p.campos(), "txtservicio", "Nombre Servicio MySQL actual:", false);
+  caja(p.campos(), "txtservicionew", "Nombre Servicio MySQL de la nueva instalaciòn:", false);
+  enlace_cerrar(p);
+  enlace_atras(p, [this] { ir("tab_backupsql"); });
+  p.pie_derecha(enlace(p.widget(), "lnk_siguiente", "Siguiente", [this] { mysql_siguiente(); }));
 }
 
 void frmUPDATE::construir_actualizar() {
-  QWidget* p = nueva_pagina("tab_actualizar", "Actualizar ");
-  texto(p, "Vamos a comenzar la transicion a Velmora", "lbltitulo");
-  texto(p, "Si tienes abierta la aplicaciòn mas de una vez , cierralas todas", "lblsubtitulo");
+  aspecto::Pagina p = nueva_pagina("tab_actualizar", "Actualizar ");
+  p.titulo(q("Vamos a comenzar la transicion a Velmora"), "lbltitulo");
+  p.subtitulo(q("Si tienes abierta la aplicaciòn mas de una vez , cierralas todas"),
+              "lblsubtitulo");
   auto* boton = new AreaBoton(
       [this] {
         if (!en_ejecucion_) comenzar();
       },
-      p);
+      p.widget());
   boton->setObjectName("btnActualizar");
   auto* etiqueta = new QLabel(q("Actualizar ahora"), boton);
   etiqueta->setObjectName("lbltexto");
+  aspecto::destacado(etiqueta);
   boton->agregar(etiqueta);
-  auto* icono = new QLabel(boton);
-  icono->setObjectName("imgactualizar");
-  icono->setPixmap(imagen(run_, "img\\update.png"));
-  boton->agregar(icono);
-  p->layout()->addWidget(boton);
-  enlace(p, "lnk_atras", "Atras", [this] { actualizar_atras(); });
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  boton->agregar(icono(run_, boton, "imgactualizar", "img\\update.png", QSize(28, 28)));
+  p.espacio(24);
+  p.agregar(boton, 0, Qt::AlignHCenter);
+  enlace_cerrar(p);
+  enlace_atras(p, [this] { actualizar_atras(); });
 }
 
 void frmUPDATE::construir_restaurar() {
-  QWidget* p = nueva_pagina("tab_restaurar", "Restaurar ");
-  texto(p, "Solo falta restaurar el backup de la base SQL");
-  texto(p, "Ya falta muy poco ...");
-  QLineEdit* backup = caja(p, "txtbackup", "Archivo de backup de la base SQL", false);
-  auto* elegir = new QPushButton("...", backup->parentWidget());
-  elegir->setObjectName("cmd_txtbackup");
-  backup->parentWidget()->layout()->addWidget(elegir);
+  aspecto::Pagina p = nueva_pagina("tab_restaurar", "Restaurar ");
+  p.titulo(q("Solo falta restaurar el backup de la base SQL"));
+  p.subtitulo(q("Ya falta muy poco ..."));
+  QLineEdit* backup = caja(p.campos(), "txtbackup", "Archivo de backup de la base SQL", false);
+  QPushButton* elegir = boton_elegir(p.campos().widget(), "txtbackup");
+  p.campos().junto(elegir);
   connect(elegir, &QPushButton::clicked, this, [this, backup] { elegir_backup(backup); });
-  caja(p, "txtmysql_path", "Path de la instalacion de MySQL actual", true);
-  enlace(p, "lnk_restaurar", "Restaurar", [this] { restaurar_restaurar(); });
-  enlace(p, "lnk_atras", "Atras", [this] { restaurar_atras(); });
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  caja(p.campos(), "txtmysql_path", "Path de la instalacion de MySQL actual", true);
+  enlace_cerrar(p);
+  p.pie_derecha(enlace(p.widget(), "lnk_atras", "Atras", [this] { restaurar_atras(); }));
+  p.pie_derecha(
+      enlace(p.widget(), "lnk_restaurar", "Restaurar", [this] { restaurar_restaurar(); }));
 }
 
 void frmUPDATE::construir_ok() {
-  QWidget* p = nueva_pagina("tab_ok", "Ok");
-  texto(p, "¡Transicion completada con éxito!");
-  texto(p, "Ahora tienes la última versión de Velmora para un rendimiento mejorado");
-  auto* icono = new QLabel(p);
-  icono->setObjectName("imgok");
-  icono->setPixmap(imagen(run_, "img\\ok.png"));
-  p->layout()->addWidget(icono);
-  enlace(p, "lnk_abrir", "Abrir la nueva versión", [this] { abrir_aplicacion(); });
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  aspecto::Pagina p = nueva_pagina("tab_ok", "Ok");
+  p.icono(icono(run_, p.widget(), "imgok", "img\\ok.png", kIconoPagina));
+  p.titulo(q("¡Transicion completada con éxito!"));
+  p.subtitulo(q("Ahora tienes la última versión de Velmora para un rendimiento mejorado"));
+  enlace_cerrar(p);
+  p.pie_derecha(
+      enlace(p.widget(), "lnk_abrir", "Abrir la nueva versión", [this] { abrir_aplicacion(); }));
 }
 
 void frmUPDATE::construir_error() {
-  QWidget* p = nueva_pagina("tab_error", "Error");
-  texto(p, "Oops... Algo salió mal.");
-  texto(p, "No se pudo completar la actualización. Por favor, intenta de nuevo");
-  auto* icono = new QLabel(p);
-  icono->setObjectName("imgerror");
-  icono->setPixmap(imagen(run_, "img\\warning.png"));
-  p->layout()->addWidget(icono);
-  enlace(p, "lnk_reintentar", "Reintentar", [this] { reintentar(); });
-  enlace(p, "lnk_soporte", "Contactar a Soporte", [this] { contactar_soporte(); });
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  aspecto::Pagina p = nueva_pagina("tab_error", "Error");
+  p.icono(icono(run_, p.widget(), "imgerror", "img\\warning.png", kIconoPagina));
+  p.titulo(q("Oops... Algo salió mal."));
+  p.subtitulo(q("No se pudo completar la actualización. Por favor, intenta de nuevo"));
+  enlace_cerrar(p);
+  p.pie_derecha(
+      enlace(p.widget(), "lnk_soporte", "Contactar a Soporte", [this] { contactar_soporte(); }));
+  p.pie_derecha(enlace(p.widget(), "lnk_reintentar", "Reintentar", [this] { reintentar(); }));
 }
 
 void frmUPDATE::construir_estado() {
-  QWidget* p = nueva_pagina("tab_estado", "Estado Act.");
-  texto(p, "Estamos migrando el sistema a la nueva versión Velmora");
-  texto(p, "Aguarda un momento por favor ...");
-  lblmensaje_ = texto(p, "Empezando la actualizacion del programa ", "lblmensaje");
-  barra_progreso_ = new QProgressBar(p);
+  aspecto::Pagina p = nueva_pagina("tab_estado", "Estado Act.");
+  p.titulo(q("Estamos migrando el sistema a la nueva versión Velmora"));
+  p.subtitulo(q("Aguarda un momento por favor ..."));
+  lblmensaje_ = p.texto(q("Empezando la actualizacion del programa "), "lblmensaje");
+  barra_progreso_ = new QProgressBar(p.widget());
   barra_progreso_->setObjectName("barra_progreso");
-  p->layout()->addWidget(barra_progreso_);
-  edit1_ = new QPlainTextEdit(p);
+  // The value the bar holds, not its share of the range from 1 to 99.
+  barra_progreso_->setFormat("%v%");
+  p.agregar(barra_progreso_);
+  edit1_ = new QPlainTextEdit(p.widget());
   edit1_->setObjectName("Edit1");
   edit1_->setReadOnly(true);
-  p->layout()->addWidget(edit1_);
-  enlace_atras(p, "tab_actualizar");
-  enlace(p, "lnk_cerrar", " Cerrar ", [this] { cerrar(); });
+  p.agregar(edit1_, 1);
+  enlace_cerrar(p);
+  enlace_atras(p, [this] { ir("tab_actualizar"); });
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 // properties, and the log, status text and progress bar that every step reports through.
 //
 //   update5.cpp             the window, its pages and controls
+//   update5_aspecto.*       the look: colours, fonts, the logo and each page's frame
 //   update5_enlace.*        the text links and the start button area
 //   update5_log.cpp         the log file, status text, progress bar and size helpers
 //   update5_navegacion.cpp  the page switch, each page's handlers, the end pages
@@ -31,6 +32,11 @@ class QStackedWidget;
 class QWidget;
 
 namespace velmora {
+
+namespace aspecto {
+class Campos;
+class Pagina;
+}  // namespace aspecto
 
 struct RunContext;
 class update;
@@ -207,13 +213,15 @@ class frmUPDATE final : public QDialog, public wizard_form {
   void reject() override;
 
  private:
-  // update5.cpp: the pages.
+  // update5.cpp: the pages, in the frame of update5_aspecto.*.
   void construir();
-  QWidget* nueva_pagina(const char* nombre, const char* caption);
-  QLineEdit* caja(QWidget* pagina, const char* nombre, const char* etiqueta, bool carpeta);
+  aspecto::Pagina nueva_pagina(const char* nombre, const char* caption);
+  QLineEdit* caja(aspecto::Campos& campos, const char* nombre, const char* etiqueta, bool carpeta);
   // A text link; an empty action makes a link that does nothing.
-  void enlace(QWidget* pagina, const char* nombre, const char* texto, std::function<void()> accion);
-  void enlace_atras(QWidget* pagina, const char* destino);
+  QWidget* enlace(QWidget* padre, const char* nombre, const char* texto,
+                  std::function<void()> accion);
+  void enlace_cerrar(aspecto::Pagina& pagina);
+  void enlace_atras(aspecto::Pagina& pagina, std::function<void()> accion);
   void construir_inicio();
   void construir_backup();
   void construir_backupsql();

@@ -20,6 +20,7 @@
 #include "fixtures/component_packages.h"
 #include "fixtures/ftp_harness.h"
 #include "fixtures/mariadb_server.h"
+#include "fixtures/release_images.h"
 #include "fixtures/soap_harness.h"
 #include "host/state/firewall.h"
 #include "host/state/registry.h"
@@ -79,6 +80,7 @@ class SequenceRun : public testsupport::WizardSteps {
     soap().reply_text("test", "1");
     soap().reply_text("obtenerCarpeta", kRelease);
     soap().reply_text("obtenerTamanioArchivos", "2048");
+    testsupport::write_setup_images(files(), kPrograma);
     files().write_file(kPrograma + "velmora.exe", "old executable");
     run_.oapp->aplicacion_exe_file_name = "velmora.exe";
     host().facts().desktop_folder = "C:\\Users\\operador\\Desktop";

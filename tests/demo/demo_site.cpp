@@ -16,6 +16,7 @@
 #include "clases/ftp_transfer.h"
 #include "clases/wizard_sequence_release.h"
 #include "fixtures/component_packages.h"
+#include "fixtures/release_images.h"
 #include "fixtures/test_host.h"
 #include "fixtures/voucher_types.h"
 #include "host/host.h"
@@ -128,8 +129,8 @@ void DemoSite::publish() const {
   soap_->reply_text("obtenerTamanioArchivos", "2048");
 }
 
-// What the set-up ships beside the wizard (its settings table naming a new installation and
-// the transfer library), and the user's desktop.
+// What the set-up ships beside the wizard (its settings table naming a new installation, the
+// transfer library, the logo, the window's icon and the pages' icons), and the user's desktop.
 void DemoSite::prepare_program_folder() const {
   const host::Settings settings = host::Settings::load(settings_file_);
   const host::Host host(settings);
@@ -143,6 +144,7 @@ void DemoSite::prepare_program_folder() const {
   setup.append({{"TIPO", xbase::Value("1")}});
   setup.close();
   host.files().write_file(kPrograma + std::string(velmora::ftp_transfer::archivo), "library");
+  testsupport::write_setup_images(host.files(), kPrograma);
   host.files().make_folders(kEscritorio);
 }
 

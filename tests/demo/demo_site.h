@@ -17,7 +17,7 @@ inline constexpr const char* kEscritorio = "C:\\Users\\operador\\Desktop";
 class DemoSite {
  public:
   // Wipes `folder` (refused unless a demonstration made it), then builds everything in it;
-  // the servers run until the object goes.
+  // the servers run until the object goes. Drawing the pictures needs a QGuiApplication.
   explicit DemoSite(std::string folder);
 
   const std::string& folder() const { return folder_; }

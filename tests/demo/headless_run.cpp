@@ -7,13 +7,14 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
 #include <vector>
 
 #include "demo/demo_site.h"
-#include "fixtures/test_host.h"
 #include "host/codepage.h"
 #include "host/host.h"
 #include "host/odbc/driver_registry.h"
@@ -79,15 +80,47 @@ struct Outcome {
   std::vector<int> progress;
 };
 
+// A picture of the wizard on each page it shows, numbered in the order of the walk; the status
+// page's picture is taken again at each step, so it shows the page as the run left it.
+class PageShots {
+ public:
+  explicit PageShots(std::string folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+  }
+  void take(velmora::frmUPDATE& wizard) {
+    const std::string name = wizard.pagina_activa();
+    if (name != last_) {
+      last_ = name;
+      ++count_;
+    }
+    // A page just shown may still wait for its layout.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", count_);
+    wizard.grab().save(QString::fromStdString(folder_ + "/" + number + name + ".png"), "PNG");
+  }
+
+ private:
+  std::string folder_;
+  std::string last_;
+  int count_ = 0;
+};
+
 // The user's walk: the role question answered "Yes" (the central machine), "Siguiente" on the
 // first page, then the start button.
-Outcome walk(velmora::RunContext& context) {
+Outcome walk(velmora::RunContext& context, PageShots& shots) {
   Outcome outcome;
   velmora::frmUPDATE wizard(context);
   if (!wizard.Init()) return outcome;
   wizard.show();
   QObject::connect(wizard.findChild<QProgressBar*>("barra_progreso"), &QProgressBar::valueChanged,
-                   [&outcome](int value) { outcome.progress.push_back(value); });
+                   [&](int value) {
+                     outcome.progress.push_back(value);
+                     if (wizard.pagina_activa() == "tab_estado") shots.take(wizard);
+                   });
+  QObject::connect(wizard.findChild<QStackedWidget*>("Pageframe2"), &QStackedWidget::currentChanged,
+                   [&] { shots.take(wizard); });
+  shots.take(wizard);
   std::cout << "demo: wizard opened on page " << wizard.pagina_activa() << "\n" << std::flush;
   if (click(wizard, "tab_inicio", "lnk_siguiente"))
     click(wizard, "tab_actualizar", "btnActualizar");
@@ -178,14 +211,13 @@ void stop_services(const host::Host& host) {
 
 }  // namespace
 
-int run_headless(const std::string& settings_file, const std::string& scratch) {
-  int argc = 1;
-  char name[] = "velmora-demo";
-  char* argv[] = {name, nullptr};
-  testsupport::use_offscreen_qt();
+void quiet_offscreen_notes() {
   qInstallMessageHandler(quiet_offscreen);
-  QApplication qt(argc, argv);
+}
 
+int run_headless(const std::string& settings_file, const std::string& scratch,
+                 const std::string& shots_folder) {
+  PageShots shots(shots_folder);
   const host::Settings settings = host::Settings::load(settings_file);
   host::Host host(settings);
   host::odbc::DriverRegistry::of(host.state()).make_current();
@@ -195,7 +227,7 @@ int run_headless(const std::string& settings_file, const std::string& scratch) {
   Outcome outcome;
   {
     velmora::RunContext run(host, dialogs);
-    velmora::main1(run, [&outcome](velmora::RunContext& context) { outcome = walk(context); });
+    velmora::main1(run, [&](velmora::RunContext& context) { outcome = walk(context, shots); });
   }
   settle(host);
   print_log(host);
@@ -204,7 +236,8 @@ int run_headless(const std::string& settings_file, const std::string& scratch) {
   print_state(host);
   print_database(host, scratch);
   stop_services(host);
-  std::cout << "\ndemo: the services the run installed were stopped\n";
+  std::cout << "\ndemo: the services the run installed were stopped\n"
+            << "demo: pictures of the pages the wizard showed are in " << shots_folder << "\n";
   return outcome.last_page == "tab_ok" ? 0 : 1;
 }
 

@@ -1,6 +1,9 @@
 // velmora-demo: a whole new installation with the wizard on a local demonstration set-up.
 // With a display a person walks the real wizard (velmora-setup); without one the same run is
-// made in this process with scripted answers and its result is printed.
+// made in this process with scripted answers, its result is printed and a picture of each page
+// it showed is saved.
+#include <QApplication>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: velmora-demo <folder>   (wiped and made anew)\n";
     return 2;
   }
+  // This process never puts a window on a screen: it draws the set-up's pictures and, without
+  // a display, runs the wizard offscreen. The real wizard started for a person keeps the display.
+  char platform[] = "-platform";
+  char offscreen[] = "offscreen";
+  int qt_argc = 3;
+  char* qt_argv[] = {argv[0], platform, offscreen, nullptr};
+  QApplication qt(qt_argc, qt_argv);
+  demo::quiet_offscreen_notes();
   try {
     const demo::DemoSite site(argv[1]);
     std::cout << "demo: set-up in " << site.folder() << "\n"
@@ -76,7 +87,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "demo: no display; the wizard runs offscreen with scripted answers\n"
               << std::flush;
-    return demo::run_headless(site.settings_file(), site.folder() + "/servers");
+    return demo::run_headless(site.settings_file(), site.folder() + "/servers",
+                              site.folder() + "/screenshots");
   } catch (const std::exception& e) {
     std::cerr << "demo: " << e.what() << "\n";
     return 1;
