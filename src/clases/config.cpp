@@ -24,7 +24,7 @@ using tabla_cifrada::leer;
 using tabla_cifrada::tiene_registro;
 
 constexpr tabla_cifrada::Campo kCampos[] = {
-    {"PUESTO", 3},     {"SERVIDOR", 1},     {"SERVERNAME", 20}, {"SERVERIP", 20},
+    {"PUESTO", 3},       {"SERVIDOR", 1},    {"SERVERNAME", 20}, {"SERVERIP", 20},
     {"SERVERPASS", 100}, {"SERVERUSER", 35}, {"UNIDADRED", 10},  {"INGRESO", 3}};
 
 }  // namespace
@@ -143,8 +143,7 @@ bool config::hay_conexion_a_central() {
   const std::string recurso =
       run_.oapp ? run_.oapp->recurso_compartido_datos_server : std::string("velm_data");
   std::string unidad;
-  if (!red->conectar_unidad_red(servername, serveruser, serverpass, recurso, unidad,
-                                error_mensaje))
+  if (!red->conectar_unidad_red(servername, serveruser, serverpass, recurso, unidad, error_mensaje))
     return false;
   // A mapping that does not reach the data folder is no link.
   if (!red->esta_unidad_conectada(unidad)) return false;

@@ -21,26 +21,29 @@ struct Dato {
   std::string empresa::*propiedad;
 };
 
-constexpr Dato kEmpresa[] = {
-    {"EMPRESA", &empresa::empresa_nombre},     {"RAZON", &empresa::empresa_razon},
-    {"CUIT", &empresa::empresa_cuit},          {"DIRECCION", &empresa::empresa_direccion},
-    {"LOCALIDAD", &empresa::empresa_localidad}, {"PROVINCIA", &empresa::empresa_provincia},
-    {"PAIS", &empresa::empresa_pais},          {"TIPORES", &empresa::empresa_tipores},
-    {"INGBRUTO", &empresa::empresa_ingbruto},  {"CODPOS", &empresa::empresa_codpos},
-    {"FINICIO", &empresa::empresa_finicio},    {"TELEFONO", &empresa::empresa_telefono},
-    {"LOGO", &empresa::empresa_logo}};
+constexpr Dato kEmpresa[] = {{"EMPRESA", &empresa::empresa_nombre},
+                             {"RAZON", &empresa::empresa_razon},
+                             {"CUIT", &empresa::empresa_cuit},
+                             {"DIRECCION", &empresa::empresa_direccion},
+                             {"LOCALIDAD", &empresa::empresa_localidad},
+                             {"PROVINCIA", &empresa::empresa_provincia},
+                             {"PAIS", &empresa::empresa_pais},
+                             {"TIPORES", &empresa::empresa_tipores},
+                             {"INGBRUTO", &empresa::empresa_ingbruto},
+                             {"CODPOS", &empresa::empresa_codpos},
+                             {"FINICIO", &empresa::empresa_finicio},
+                             {"TELEFONO", &empresa::empresa_telefono},
+                             {"LOGO", &empresa::empresa_logo}};
 
-constexpr Dato kMysql[] = {{"MYSERVER", &empresa::mysql_servidor},
-                           {"MYBASE", &empresa::mysql_basedatos},
-                           {"MYUSER", &empresa::mysql_usuario},
-                           {"MYPASS", &empresa::mysql_clave},
-                           {"MYDRIVER", &empresa::mysql_driver},
-                           {"MYRUTA", &empresa::mysql_ruta_mysqlexe}};
+constexpr Dato kMysql[] = {
+    {"MYSERVER", &empresa::mysql_servidor}, {"MYBASE", &empresa::mysql_basedatos},
+    {"MYUSER", &empresa::mysql_usuario},    {"MYPASS", &empresa::mysql_clave},
+    {"MYDRIVER", &empresa::mysql_driver},   {"MYRUTA", &empresa::mysql_ruta_mysqlexe}};
 
 // The properties' values of a group, for one rewrite.
 template <std::size_t N>
 std::vector<std::pair<std::string_view, std::string>> valores(const empresa& e,
-                                                               const Dato (&grupo)[N]) {
+                                                              const Dato (&grupo)[N]) {
   std::vector<std::pair<std::string_view, std::string>> out;
   for (const Dato& d : grupo) out.emplace_back(d.campo, e.*d.propiedad);
   return out;

@@ -302,11 +302,12 @@ bool frmUPDATE::vcredist_instalar_silent(const std::string& plataforma) {
         run_.host.files(), batch,
         linea_cd(carpeta_actual_sistema()) + " start vcredist_" + plataforma + ".exe /q \r\n");
     // The batch only starts the installer: the step has worked once the package is there.
-    const bool iniciado = ejecutar_consola(*this, "\"" + batch + "\"") == 0 &&
-                          run_.host.files().file_exists(carpeta_actual_sistema() + "vcredist_" +
-                                                        plataforma + ".exe");
-    if (iniciado &&
-        esperar_efecto(*this, [&] { return paquete_instalado(run_.host, "vcredist_" + plataforma); }))
+    const bool iniciado =
+        ejecutar_consola(*this, "\"" + batch + "\"") == 0 &&
+        run_.host.files().file_exists(carpeta_actual_sistema() + "vcredist_" + plataforma + ".exe");
+    if (iniciado && esperar_efecto(*this, [&] {
+          return paquete_instalado(run_.host, "vcredist_" + plataforma);
+        }))
       registrar_log(nombre + "instalado correctamente");
     else
       registrar_log(nombre + "no se instalo");

@@ -85,11 +85,11 @@ TEST_F(PeriodSummary, ResultObjectsKeepTheirPropertiesInTheOrderGiven) {
   EXPECT_EQ(names(oapp().calcular_informe_venta_costo(day(2027, 1, 20), day(2027, 2, 10), "01")),
             summary);
 
-  EXPECT_EQ(names(oapp().obtener_informe_clasificacion_compra(day(2027, 1, 1), day(2027, 1, 31),
-                                                              false)),
-            (std::vector<std::string>{"entorno", "compra_total", "compra_mercaderia_total",
-                                      "compra_mercaderia_porc", "compra_gasto_total",
-                                      "compra_gasto_porc"}));
+  EXPECT_EQ(
+      names(oapp().obtener_informe_clasificacion_compra(day(2027, 1, 1), day(2027, 1, 31), false)),
+      (std::vector<std::string>{"entorno", "compra_total", "compra_mercaderia_total",
+                                "compra_mercaderia_porc", "compra_gasto_total",
+                                "compra_gasto_porc"}));
 }
 
 TEST_F(PeriodSummary, FiguresOfARangeOverTwoMonths) {

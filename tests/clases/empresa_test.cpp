@@ -23,14 +23,14 @@ class Empresa : public testsupport::RunFixture {
   // The table's whole layout, with one record of enciphered values.
   void table(const testsupport::Row& values) {
     const std::pair<const char*, int> fields[] = {
-        {"PUESTO", 3},      {"SERVIDOR", 1},   {"SERVERNAME", 20}, {"SERVERIP", 20},
+        {"PUESTO", 3},       {"SERVIDOR", 1},    {"SERVERNAME", 20}, {"SERVERIP", 20},
         {"SERVERPASS", 100}, {"SERVERUSER", 35}, {"UNIDADRED", 10},  {"INGRESO", 10},
-        {"EMPRESA", 150},   {"RAZON", 150},    {"CUIT", 25},       {"DIRECCION", 80},
-        {"LOCALIDAD", 60},  {"PROVINCIA", 60}, {"PAIS", 60},       {"TIPORES", 50},
-        {"INGBRUTO", 25},   {"CODPOS", 10},    {"FINICIO", 20},    {"TELEFONO", 40},
-        {"LOGO", 150},      {"MYSERVER", 100}, {"MYBASE", 100},    {"MYUSER", 100},
-        {"MYPASS", 100},    {"MYDRIVER", 200}, {"MYRUTA", 200},    {"PVFISCAL", 3},
-        {"DEFAULT", 100},   {"PATH", 100},     {"NROPV", 3},       {"SUCURSAL", 3}};
+        {"EMPRESA", 150},    {"RAZON", 150},     {"CUIT", 25},       {"DIRECCION", 80},
+        {"LOCALIDAD", 60},   {"PROVINCIA", 60},  {"PAIS", 60},       {"TIPORES", 50},
+        {"INGBRUTO", 25},    {"CODPOS", 10},     {"FINICIO", 20},    {"TELEFONO", 40},
+        {"LOGO", 150},       {"MYSERVER", 100},  {"MYBASE", 100},    {"MYUSER", 100},
+        {"MYPASS", 100},     {"MYDRIVER", 200},  {"MYRUTA", 200},    {"PVFISCAL", 3},
+        {"DEFAULT", 100},    {"PATH", 100},      {"NROPV", 3},       {"SUCURSAL", 3}};
     std::vector<xbase::FieldSpec> columns;
     for (const auto& [name, width] : fields) columns.push_back(text_column(name, width));
     testsupport::Row row;
@@ -100,8 +100,10 @@ TEST_F(Empresa, AValueThatCannotBeStoredIsRefusedWholeAndSaysWhy) {
 }
 
 TEST_F(Empresa, TheEarlierLayoutsGlobalsNeedDefaultAndPath) {
-  const testsupport::Row earlier = {{"PUESTO", Value("002")}, {"SERVIDOR", Value("0")},
-                                    {"PVFISCAL", Value("3")}, {"NROPV", Value("7")},
+  const testsupport::Row earlier = {{"PUESTO", Value("002")},
+                                    {"SERVIDOR", Value("0")},
+                                    {"PVFISCAL", Value("3")},
+                                    {"NROPV", Value("7")},
                                     {"SUCURSAL", Value("12")}};
   table(earlier);
   EXPECT_FALSE(open().cargar_variables_compatibilidad());

@@ -126,7 +126,8 @@ TEST_F(Red, AMappingWithoutAMachineNameIsRefusedAndRemovesNothing) {
   velmora::red net(run_);
   for (const char* machine : {"", "   "}) {
     std::string drive = "Q:", error;
-    EXPECT_FALSE(net.conectar_unidad_red(machine, "operador", "secreto", "velm_data", drive, error));
+    EXPECT_FALSE(
+        net.conectar_unidad_red(machine, "operador", "secreto", "velm_data", drive, error));
     EXPECT_EQ(drive, "");
     EXPECT_EQ(error, "Debe indicar el nombre del equipo central");
   }
@@ -161,9 +162,9 @@ TEST_F(Red, DisconnectingAMachineRemovesTheDrivesWhoseRemoteBeginsWithItsName) {
   const struct {
     const char* machine;
     const char* left;  // the drives that stay
-  } cases[] = {{"Central", "WV"}, {"C", "WV"},   {"NET", "YXW"}, {"WORK", "YXWV"},
-               {"MICRO", "YXWV"}, {"", "YXWV"},  {"  ", "YXWV"}, {"otro", "YXV"},
-               {"velm_data", "YXWV"}};
+  } cases[] = {{"Central", "WV"}, {"C", "WV"},       {"NET", "YXW"},
+               {"WORK", "YXWV"},  {"MICRO", "YXWV"}, {"", "YXWV"},
+               {"  ", "YXWV"},    {"otro", "YXV"},   {"velm_data", "YXWV"}};
   velmora::red net(run_);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.machine + "\"");

@@ -145,8 +145,8 @@ TEST_F(UpdateServices, TheAuxiliaryUpdaterIsFetchedFromTheReleaseFolderAndStarte
   ASSERT_NE(cifrada.find("\\\""), std::string::npos);
   // Two blanks before the phrase, one after it; the phrase quoted, as one word.
   const std::string linea = e->linea_actualizador();
-  EXPECT_EQ(linea, "C:\\Velmora\\velmupdate.exe lindaros  " +
-                       velmora::argumento_de_linea(cifrada) + " ");
+  EXPECT_EQ(linea,
+            "C:\\Velmora\\velmupdate.exe lindaros  " + velmora::argumento_de_linea(cifrada) + " ");
   EXPECT_EQ(velmora::partir_argumentos(linea),
             (std::vector<std::string>{"C:\\Velmora\\velmupdate.exe", "lindaros", cifrada}));
   stand_in(std::string(kPrograma) + "velmupdate.exe");

@@ -41,15 +41,17 @@ TEST(UpdateRules, ACommandLineSplitsAsAWindowsProgramReadsIt) {
       {"   ", {}},
       {"a \"b c\" d", {"a", "b c", "d"}},
       {"\"\"", {""}},
-      {"a\\b \\\\", {"a\\b", "\\\\"}},      // backslashes alone stand as they are
-      {"\"a\\\"b\"", {"a\"b"}},                 // \" is a quote of the text
-      {"\"a\\\\\" b", {"a\\", "b"}},            // \\" is a backslash and a closing quote
+      {"a\\b \\\\", {"a\\b", "\\\\"}},  // backslashes alone stand as they are
+      {"\"a\\\"b\"", {"a\"b"}},         // \" is a quote of the text
+      {"\"a\\\\\" b", {"a\\", "b"}},    // \\" is a backslash and a closing quote
       {"x\"y z\"w", {"xy zw"}}};
-  for (const auto& [line, words] : lines) EXPECT_EQ(velmora::partir_argumentos(line), words) << line;
+  for (const auto& [line, words] : lines)
+    EXPECT_EQ(velmora::partir_argumentos(line), words) << line;
 }
 
 TEST(UpdateRules, ATextGoesOnACommandLineAsOneWord) {
-  for (const char* text : {"Xy7", "a b", "a\"b", "a\\\"b", "fin\\", "a\\ b\\", "\\\\\"", "", "\t"}) {
+  for (const char* text :
+       {"Xy7", "a b", "a\"b", "a\\\"b", "fin\\", "a\\ b\\", "\\\\\"", "", "\t"}) {
     const std::string word = velmora::argumento_de_linea(text);
     EXPECT_EQ(velmora::partir_argumentos("prog " + word + " x"),
               (std::vector<std::string>{"prog", text, "x"}))

@@ -92,8 +92,10 @@ TEST_F(VersionRecord, VersionsAreOrderedPartByPartAsNumbers) {
   const struct {
     const char* older;
     const char* newer;
-  } ordered[] = {{"2.5.13", "2.6.1"}, {"2.5.13", "3.0"},  {"2.6", "2.6.1"}, {"2.9", "2.10"},
-                 {"", "0.1"},         {"v2.5", "1"},      {"2.5b.9", "2.6"}, {" 2.5 ", "2.5.1"},
+  } ordered[] = {{"2.5.13", "2.6.1"}, {"2.5.13", "3.0"},
+                 {"2.6", "2.6.1"},    {"2.9", "2.10"},
+                 {"", "0.1"},         {"v2.5", "1"},
+                 {"2.5b.9", "2.6"},   {" 2.5 ", "2.5.1"},
                  {"9.9.9", "10"},     {"1.99999999999999999999", "2"}};
   for (const auto& c : ordered) {
     SCOPED_TRACE(std::string(c.older) + " < " + c.newer);

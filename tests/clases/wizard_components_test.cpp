@@ -112,9 +112,9 @@ TEST_F(WizardComponentsTest, ComponentCheckFetchesRegistersAndInstallsWhatIsMiss
 
   EXPECT_EQ(host::state::session_fonts(host()).size(), 2u);
   EXPECT_TRUE(logged("Se agrego la fuente velmora_mono.ttf"));
-  for (const char* line : {"Se descargo el archivo de fuentes",
-                           "Se descomprimio el archivo de fuentes", "Se instalaron las fuentes ",
-                           "Se descomprimio soap"})
+  for (const char* line :
+       {"Se descargo el archivo de fuentes", "Se descomprimio el archivo de fuentes",
+        "Se instalaron las fuentes ", "Se descomprimio soap"})
     EXPECT_TRUE(logged(line)) << line;
   EXPECT_TRUE(files().list(kPrograma + "tmp\\", "*.ttf").empty());
   EXPECT_FALSE(files().file_exists(kPrograma + "tmp\\fuentes.zip"));
@@ -181,12 +181,13 @@ TEST_F(WizardComponentsTest, FontAndSoapStepsSayWhenNothingArrived) {
   form->fuentes_instalar();
   EXPECT_FALSE(form->soap_descargar());
   form->soap_descomprimir();
-  for (const char* line : {"No se descargo el archivo de fuentes",
-                           "No se descomprimio el archivo de fuentes", "No se instalaron las fuentes ",
-                           "No se descomprimio soap"})
+  for (const char* line :
+       {"No se descargo el archivo de fuentes", "No se descomprimio el archivo de fuentes",
+        "No se instalaron las fuentes ", "No se descomprimio soap"})
     EXPECT_TRUE(logged(line)) << line;
-  for (const char* line : {"Se descargo el archivo de fuentes", "Se descomprimio el archivo de fuentes",
-                           "Se instalaron las fuentes ", "Se descomprimio soap"})
+  for (const char* line :
+       {"Se descargo el archivo de fuentes", "Se descomprimio el archivo de fuentes",
+        "Se instalaron las fuentes ", "Se descomprimio soap"})
     EXPECT_FALSE(logged(line)) << line;
 }
 

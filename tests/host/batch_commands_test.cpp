@@ -172,8 +172,7 @@ TEST_F(BatchCommands, ScAndNetReportAServiceThatEndsAtOnceAsNotStarted) {
   write("C:\\svc\\placeholder", "");
   std::filesystem::copy_file("/bin/sleep", host().files().native("C:\\svc") + "/svc.exe");
   host::state::Services services(host());
-  ASSERT_EQ(services.install("Breve", "\"C:\\svc\\svc.exe\" 0", host::state::StartType::kAuto),
-            0);
+  ASSERT_EQ(services.install("Breve", "\"C:\\svc\\svc.exe\" 0", host::state::StartType::kAuto), 0);
   auto sc = run("cmd /C sc start Breve");
   EXPECT_EQ(sc.status, 1067);
   EXPECT_EQ(sc.output,
