@@ -23,9 +23,14 @@ using tabla_cifrada::cabe;
 using tabla_cifrada::leer;
 using tabla_cifrada::tiene_registro;
 
-constexpr tabla_cifrada::Campo kCampos[] = {
-    {"PUESTO", 3},       {"SERVIDOR", 1},    {"SERVERNAME", 20}, {"SERVERIP", 20},
-    {"SERVERPASS", 100}, {"SERVERUSER", 35}, {"UNIDADRED", 10},  {"INGRESO", 3}};
+struct Campo {
+  const char* nombre;
+  int ancho;
+};
+
+constexpr Campo kCampos[] = {{"PUESTO", 3},     {"SERVIDOR", 1},     {"SERVERNAME", 20},
+                             {"SERVERIP", 20},  {"SERVERPASS", 100}, {"SERVERUSER", 35},
+                             {"UNIDADRED", 10}, {"INGRESO", 3}};
 
 }  // namespace
 
@@ -172,7 +177,7 @@ void config::borrar_config_viejo() {
 void config::crear_archivo_config() {
   borrar_config_viejo();
   std::vector<xbase::FieldSpec> columnas;
-  for (const tabla_cifrada::Campo& campo : kCampos)
+  for (const Campo& campo : kCampos)
     columnas.push_back(
         {.name = campo.nombre, .type = xbase::FieldType::character, .width = campo.ancho});
   xbase::Session& session = run_.session();

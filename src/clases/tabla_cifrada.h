@@ -15,12 +15,6 @@ class cryp;
 
 namespace tabla_cifrada {
 
-// A field of such a table and its width.
-struct Campo {
-  const char* nombre;
-  int ancho;
-};
-
 // The first record is there; it becomes the current one.
 bool tiene_registro(xbase::Table& tabla);
 // A field's stored form, trimmed, and its deciphered text.

@@ -1,7 +1,7 @@
 #pragma once
 // The version reader `version`: the installed product's version record (INFOVER.DBF, or the
-// copy INFOVER2.DBF that the executable carries) and the rule that turns version texts into
-// comparable numbers.
+// copy INFOVER2.DBF that the executable carries), the rule that turns version texts into
+// numbers and the order of two versions.
 #include <compare>
 #include <cstdint>
 #include <string>
