@@ -85,7 +85,10 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
   }
   desconectar_servidor(tcservidor);
   tcunidad = averiguar_letra_unidad_disponible();
-  if (tcunidad.empty()) return false;
+  if (tcunidad.empty()) {
+    tcerror = "No queda una letra de unidad libre";
+    return false;
+  }
 
   const auto& files = run_.host.files();
   const std::string recurso = "\\\\" + tcservidor + "\\" + tcrecurso;

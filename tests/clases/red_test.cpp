@@ -40,6 +40,10 @@ TEST_F(Red, TheFreeDriveIsTheHighestLetterNotInUse) {
   EXPECT_EQ(net.averiguar_letra_unidad_disponible(), "Y:");
   for (char letter = 'A'; letter <= 'Y'; ++letter) drives().add({letter, "\\\\OTRO\\x", "u", true});
   EXPECT_EQ(net.averiguar_letra_unidad_disponible(), "");
+  std::string drive, error;
+  EXPECT_FALSE(net.conectar_unidad_red("CENTRAL", "u", "p", "velm_data", drive, error));
+  EXPECT_EQ(drive, "");
+  EXPECT_EQ(error, "No queda una letra de unidad libre");
 }
 
 TEST_F(Red, SharingWritesTheTwoCommandsAndTheShareIsFound) {
