@@ -7,7 +7,7 @@
 namespace velmora {
 
 vacio::vacio() {
-  propiedades_.emplace("entorno", xbase::Value(false));
+  agregar_propiedad("entorno", xbase::Value(false));
 }
 
 bool vacio::es_nombre_valido(std::string_view nombre) {
@@ -20,7 +20,13 @@ bool vacio::es_nombre_valido(std::string_view nombre) {
 
 bool vacio::agregar_propiedad(std::string_view nombre, xbase::Value valor) {
   if (!es_nombre_valido(nombre)) return false;
-  propiedades_.insert_or_assign(host::winpath::lower(nombre), std::move(valor));
+  std::string clave = host::winpath::lower(nombre);
+  if (const auto it = posicion_.find(clave); it != posicion_.end()) {
+    propiedades_[it->second].second = std::move(valor);
+    return true;
+  }
+  posicion_.emplace(clave, propiedades_.size());
+  propiedades_.emplace_back(std::move(clave), std::move(valor));
   return true;
 }
 
@@ -29,8 +35,15 @@ bool vacio::tiene(std::string_view nombre) const {
 }
 
 const xbase::Value* vacio::propiedad(std::string_view nombre) const {
-  const auto it = propiedades_.find(host::winpath::lower(nombre));
-  return it == propiedades_.end() ? nullptr : &it->second;
+  const auto it = posicion_.find(host::winpath::lower(nombre));
+  return it == posicion_.end() ? nullptr : &propiedades_[it->second].second;
+}
+
+char boton_comando::tecla() const {
+  const auto marca = caption.find("\\<");
+  if (marca == std::string_view::npos || marca + 2 >= caption.size()) return '\0';
+  const char c = caption[marca + 2];
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 frmprincipal::frmprincipal(RunContext& run)

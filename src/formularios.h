@@ -1,10 +1,13 @@
 #pragma once
 // The base classes: `vacio`, the plain object that receives properties at run time (the
 // settings object), and `frmprincipal`, the base form.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "xbase/value.h"
 
@@ -23,12 +26,26 @@ class vacio {
   bool tiene(std::string_view nombre) const;
   // Null when the object has no such property. Names are matched without regard to case.
   const xbase::Value* propiedad(std::string_view nombre) const;
-  const std::map<std::string, xbase::Value>& propiedades() const { return propiedades_; }
+  // The properties in the order they were added (a result's figures in the order its callers
+  // read them); setting a property again keeps its place.
+  const std::vector<std::pair<std::string, xbase::Value>>& propiedades() const {
+    return propiedades_;
+  }
 
   static bool es_nombre_valido(std::string_view nombre);
 
  private:
-  std::map<std::string, xbase::Value> propiedades_;  // lower-case names
+  std::vector<std::pair<std::string, xbase::Value>> propiedades_;  // lower-case names
+  std::map<std::string, std::size_t, std::less<>> posicion_;       // name -> index above
+};
+
+// A button of a form without a window: its caption, with "\\<" before the hot key, and what a
+// click on it does.
+struct boton_comando {
+  std::string_view caption;
+  std::function<void()> Click;
+  // The hot key, upper case; '\0' when the caption marks none.
+  char tecla() const;
 };
 
 // The base form: its own set of open tables with the working environment applied. It has no
@@ -47,6 +64,9 @@ class frmprincipal {
   bool abierto() const { return datasessionid_ != 0; }
   // Releases the form and its set of open tables.
   void cerrar();
+
+  // "Salir" (hot key S): closes the form.
+  const boton_comando cmdsalir{boton_salir, [this] { cerrar(); }};
 
  private:
   RunContext& run_;

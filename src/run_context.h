@@ -55,8 +55,12 @@ struct RunContext {
   static constexpr std::string_view crlf = "\r\n";
 
   // Globals that only the product declares; the machine configuration fills the first, the
-  // product's folder getter reads the other three.
+  // product's folder getter reads the next three.
   std::optional<std::string> pc_datos_puesto;
+  // The earlier configuration layout's globals, which the company configuration fills.
+  std::optional<std::string> pc_datos_pvfiscal;
+  std::optional<std::string> pc_datos_nropv;
+  std::optional<std::string> pc_datos_sucursal;
   std::optional<bool> plModoProduccion;
   std::optional<bool> plSimularModoProduccion;
   std::optional<std::string> pcCarpetaExeCliente;

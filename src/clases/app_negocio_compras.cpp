@@ -182,7 +182,10 @@ std::string app::obtener_compras_por_centro_costo(const xbase::Date& tddesde,
       }
       tabla abrir(RunContext& run, std::string_view nombre, std::string_view orden) {
         const std::string n = a.abrir_tabla(nombre, orden);
-        if (n.empty()) throw host::Error(a.error_mensaje.value_or(""), 1);
+        // The error abrir_tabla met goes on with its own number and message.
+        if (n.empty())
+          throw host::Error(a.error_mensaje.value_or(""),
+                            a.error_objeto ? a.error_objeto->numero : 0);
         alias.push_back(n);
         return tabla(run.session(), n);
       }

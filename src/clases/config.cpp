@@ -4,11 +4,11 @@
 
 #include "clases/app.h"
 #include "clases/cryp.h"
+#include "clases/tabla_cifrada.h"
 #include "clases/text.h"
 #include "clases/unidades_red.h"
 #include "clases/work_area.h"
 #include "herramientas.h"
-#include "host/codepage.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/win_path.h"
@@ -18,6 +18,11 @@
 namespace velmora {
 namespace {
 
+using tabla_cifrada::almacenado;
+using tabla_cifrada::cabe;
+using tabla_cifrada::leer;
+using tabla_cifrada::tiene_registro;
+
 struct Campo {
   const char* nombre;
   int ancho;
@@ -26,25 +31,6 @@ struct Campo {
 constexpr Campo kCampos[] = {{"PUESTO", 3},     {"SERVIDOR", 1},     {"SERVERNAME", 20},
                              {"SERVERIP", 20},  {"SERVERPASS", 100}, {"SERVERUSER", 35},
                              {"UNIDADRED", 10}, {"INGRESO", 3}};
-
-std::string almacenado(xbase::Table& tabla, std::string_view campo) {
-  return text::trim(tabla.get(campo).text());
-}
-
-std::string leer(xbase::Table& tabla, const cryp& cifra, std::string_view campo) {
-  return cifra.desencriptar(almacenado(tabla, campo));
-}
-
-bool cabe(xbase::Table& tabla, std::string_view campo, const std::string& valor) {
-  const auto at = tabla.structure().find(campo);
-  return at && host::cp1252::from_utf8(valor).size() <=
-                   static_cast<std::size_t>(tabla.structure()[*at].width);
-}
-
-bool tiene_registro(xbase::Table& tabla) {
-  tabla.go_top();
-  return !tabla.eof();
-}
 
 }  // namespace
 
@@ -134,6 +120,7 @@ bool config::obtener_datos() {
 
 bool config::actualizar_datos(const std::string& tcservername, const std::string& tcserveruser,
                               const std::string& tcserverpass, const std::string& tcunidadred) {
+  error_mensaje.clear();
   if (!tiene_archivo_config()) return false;
   WorkArea tabla = abrir();
   if (!tiene_registro(*tabla)) return false;
@@ -144,18 +131,15 @@ bool config::actualizar_datos(const std::string& tcservername, const std::string
       {"SERVERIP", serverip}};
   // A flag that was never read keeps its stored value.
   if (ingreso) valores.emplace_back("INGRESO", *ingreso);
-  std::vector<xbase::Assignment> cambios;
-  for (const auto& [campo, valor] : valores) {
-    std::string cifrado = cifra.encriptar(valor);
-    // A stored form cut by its field would never decipher again: refuse the whole rewrite.
-    if (!cabe(*tabla, campo, cifrado)) return false;
-    cambios.emplace_back(campo, xbase::Value(std::move(cifrado)));
-  }
-  tabla->replace(cambios);
+  // A value that cannot be stored refuses the whole rewrite, and says why.
+  const auto cambios = tabla_cifrada::cifrar(*tabla, cifra, valores, error_mensaje);
+  if (!cambios) return false;
+  tabla->replace(*cambios);
   return true;
 }
 
 bool config::hay_conexion_a_central() {
+  error_mensaje.clear();
   if (!tiene_archivo_config() || !obtener_datos()) return false;
   if (!run_.crear_red) return false;  // no network class to reach the central machine
   const auto red = run_.crear_red(run_);
@@ -163,8 +147,8 @@ bool config::hay_conexion_a_central() {
 
   const std::string recurso =
       run_.oapp ? run_.oapp->recurso_compartido_datos_server : std::string("velm_data");
-  std::string unidad, error;
-  if (!red->conectar_unidad_red(servername, serveruser, serverpass, recurso, unidad, error))
+  std::string unidad;
+  if (!red->conectar_unidad_red(servername, serveruser, serverpass, recurso, unidad, error_mensaje))
     return false;
   // A mapping that does not reach the data folder is no link.
   if (!red->esta_unidad_conectada(unidad)) return false;

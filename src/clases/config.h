@@ -23,6 +23,9 @@ class config {
   std::string servidor;
   std::string serverip;
   std::optional<std::string> ingreso;  // false until the record is read
+  // Why the last rewrite or link was refused: a value that cannot be stored, or what the
+  // network class told about the mapping. Empty when nothing was told.
+  std::string error_mensaje;
 
   bool existe_campo(std::string_view tccampo, std::string_view tctabla);
   bool es_equipo_central();

@@ -103,11 +103,11 @@ bool mysql::conectar() {
     conexion_.emplace(cadena, host::odbc::local_server(run_.settings));
     mysql_handle = 1;
     return true;
-  } catch (const host::odbc::Error&) {
-    // The driver's text is not kept: the flag alone tells the refusal.
+  } catch (const host::odbc::Error& error) {
+    // The driver's text tells why (refused account, server away); it never holds the password.
     conexion_.reset();
     mysql_handle = -1;
-    error_hubo = true;
+    fallar(error.what());
     return false;
   }
 }

@@ -28,6 +28,7 @@ using host::batch::quoted_for_batch;
 // How long the mapping waits for the drive to appear, as the batch runs on its own.
 constexpr std::chrono::seconds kPausaConexion{3};
 constexpr std::chrono::milliseconds kSondeo{50};
+constexpr std::string_view kSinEquipo = "Debe indicar el nombre del equipo central";
 
 std::string raiz(const std::string& unidad) {
   return unidad + "\\";
@@ -69,6 +70,12 @@ std::string red::averiguar_letra_unidad_disponible() {
 bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& tcusuario,
                               const std::string& tcclave, const std::string& tcrecurso,
                               std::string& tcunidad, std::string& tcerror) {
+  // Without a name the disconnection would take every mapping, and "\\\share" reaches nothing.
+  if (text::trim(tcservidor).empty()) {
+    tcerror = std::string(kSinEquipo);
+    tcunidad.clear();
+    return false;
+  }
   // What double quotes cannot carry would change the command: such a value never reaches it.
   if (auto malo = primer_caracter_invalido({tcservidor, tcusuario, tcclave, tcrecurso})) {
     tcerror =
@@ -78,7 +85,10 @@ bool red::conectar_unidad_red(const std::string& tcservidor, const std::string& 
   }
   desconectar_servidor(tcservidor);
   tcunidad = averiguar_letra_unidad_disponible();
-  if (tcunidad.empty()) return false;
+  if (tcunidad.empty()) {
+    tcerror = "No queda una letra de unidad libre";
+    return false;
+  }
 
   const auto& files = run_.host.files();
   const std::string recurso = "\\\\" + tcservidor + "\\" + tcrecurso;
@@ -117,6 +127,9 @@ std::string red::ejecutar_comando(const std::string& tccomando) {
 }
 
 std::string red::desconectar_servidor(const std::string& tcservidor) {
+  const std::string texto = "Se eliminaron conexiones activas con " + tcservidor;
+  // An empty name would match every mapping of the listing.
+  if (text::trim(tcservidor).empty()) return texto;
   const auto& facts = run_.host.facts();
   const auto& files = run_.host.files();
   const std::string temporal = facts.variable("TEMP").value_or(facts.temp_folder);
@@ -126,23 +139,22 @@ std::string red::desconectar_servidor(const std::string& tcservidor) {
   const std::string listado =
       host::cp1252::to_utf8(files.read_file(winpath::join(temporal, "conexiones.txt")));
 
-  const std::string servidor = winpath::upper(tcservidor);
+  // The remote column of a mapping to this machine, or to one whose name begins with its name,
+  // begins with a blank and \\NAME; the network's name further on the line does not count.
+  const std::string remoto = " \\\\" + winpath::upper(text::trim(tcservidor));
   std::istringstream lineas(listado);
   std::string linea;
   while (std::getline(lineas, linea)) {
     if (!linea.empty() && linea.back() == '\r') linea.pop_back();
     const std::string mayusculas = winpath::upper(text::trim(linea));
     const auto barras = mayusculas.find("\\\\");
-    if (mayusculas.find(' ') == std::string::npos || barras == std::string::npos ||
-        mayusculas.find(servidor) == std::string::npos) {
-      continue;
-    }
+    if (mayusculas.find(remoto) == std::string::npos) continue;
     const auto dos_puntos = mayusculas.substr(0, barras).find(':');
     if (dos_puntos == std::string::npos || dos_puntos < 1) continue;
     const std::string unidad = mayusculas.substr(dos_puntos - 1, 2);
     if (std::isalpha(static_cast<unsigned char>(unidad[0]))) desconectar_unidad_red(unidad);
   }
-  return "Se eliminaron conexiones activas con " + tcservidor;
+  return texto;
 }
 
 std::string red::desconectar_unidad_red(const std::string& tcunidad) {

@@ -25,7 +25,8 @@ class red : public unidades_red {
   // The highest free drive from Z down to A, with its colon; "" when every letter is taken.
   std::string averiguar_letra_unidad_disponible();
   // `tcunidad` receives the mapped drive, or "" when the mapping failed; `tcerror` receives
-  // the reason when a value cannot be passed to NET USE.
+  // the reason when no mapping was tried: no machine name, a value that cannot be passed to
+  // NET USE, no free drive letter.
   bool conectar_unidad_red(const std::string& tcservidor, const std::string& tcusuario,
                            const std::string& tcclave, const std::string& tcrecurso,
                            std::string& tcunidad, std::string& tcerror) override;

@@ -3,6 +3,7 @@
 #include "clases/cryp.h"
 #include "clases/text.h"
 #include "clases/update.h"
+#include "clases/version.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/win_path.h"
@@ -18,11 +19,12 @@ constexpr std::size_t kLargoFrase = 25;
 }  // namespace
 
 bool update::requiere_actualizar_sistema(std::optional<std::string_view>) {
-  const std::int64_t instalada = oversion.obtener_nro_version_exe();
-  const std::int64_t publicada = oversion.obtener_nro_version_web();
-  actualizar_log("version exe: " + std::to_string(instalada));
-  actualizar_log("version web: " + std::to_string(publicada));
-  return instalada < publicada;
+  const std::string instalada = oversion.obtener_version_exe();
+  const std::string publicada = oversion.obtener_version_web();
+  actualizar_log("version exe: " + std::to_string(numero_de_version(instalada)));
+  actualizar_log("version web: " + std::to_string(numero_de_version(publicada)));
+  // Ordered part by part: the numbers above lose the parts' bounds (2.6.1 gives 261 < 2513).
+  return comparar_versiones(instalada, publicada) < 0;
 }
 
 bool update::descargar_app_auxiliar() {
@@ -43,7 +45,8 @@ std::string update::linea_actualizador() const {
     throw host::Error("The setting '" + std::string(clave_frase_actualizador) +
                           "' must hold a phrase of 25 characters.",
                       12);
-  const std::string cifrada = cryp(run_).encriptar(*frase);
+  // The enciphered phrase may hold blanks: it goes as one word, quoted when it needs it.
+  const std::string cifrada = argumento_de_linea(cryp(run_).encriptar(*frase));
   return wp::add_backslash(carpeta_exe) + app_auxiliar + " " + sistema + "  " + cifrada + " ";
 }
 

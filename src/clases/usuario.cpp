@@ -109,8 +109,9 @@ bool usuario::obtener_datos_usuario(std::string_view tcUserName) {
 void usuario::crear_usuario(std::string_view nombre, const std::string& clave) {
   WorkArea tabla = abrir();
   const std::string cifrada = cryp(run_).encriptar(clave);
-  const std::string codigo = siguiente_codigo(*tabla);
+  // The name first: a user who is there needs no code, even when none is left.
   if (buscar(*tabla, nombre)) return;
+  const std::string codigo = siguiente_codigo(*tabla);
   tabla->append({{"CODIGO", xbase::Value(codigo)},
                  {"NOMBRE", xbase::Value(host::winpath::upper(nombre))},
                  {"CLAVE", xbase::Value(cifrada)}});

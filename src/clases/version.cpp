@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "clases/text.h"
 #include "clases/webservices.h"
@@ -18,6 +19,8 @@ namespace {
 // executable carries (in development, the developer's tools folder holds it).
 constexpr std::string_view kInfover = "INFOVER.DBF";
 constexpr std::string_view kInfover2 = "INFOVER2.DBF";
+// A part longer than this is held at it, so that no text can overflow the reading.
+constexpr std::int64_t kParteMaxima = 1'000'000'000'000LL;
 
 bool existe(const xbase::Session& sesion, std::string_view tabla) {
   try {
@@ -41,7 +44,28 @@ void leer_primera_fila(RunContext& run, std::string_view tabla, Leer leer) {
   if (!area->eof()) leer(*area);
 }
 
+// The numeric parts of a version text, without the trailing zero parts.
+std::vector<std::int64_t> partes_de_version(std::string_view tcversion) {
+  const std::string texto = text::trim(tcversion);
+  std::vector<std::int64_t> partes;
+  std::size_t i = 0;
+  while (true) {
+    std::int64_t parte = 0;
+    for (; i < texto.size() && texto[i] >= '0' && texto[i] <= '9'; ++i)
+      parte = std::min<std::int64_t>(parte * 10 + (texto[i] - '0'), kParteMaxima);
+    partes.push_back(parte);
+    if (i >= texto.size() || texto[i] != '.') break;
+    ++i;
+  }
+  while (!partes.empty() && partes.back() == 0) partes.pop_back();
+  return partes;
+}
+
 }  // namespace
+
+std::strong_ordering comparar_versiones(std::string_view a, std::string_view b) {
+  return partes_de_version(a) <=> partes_de_version(b);
+}
 
 std::int64_t numero_de_version(std::string_view tcversion) {
   std::string digitos = text::trim(tcversion);

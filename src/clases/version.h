@@ -1,7 +1,8 @@
 #pragma once
 // The version reader `version`: the installed product's version record (INFOVER.DBF, or the
-// copy INFOVER2.DBF that the executable carries) and the rule that turns version texts into
-// comparable numbers.
+// copy INFOVER2.DBF that the executable carries), the rule that turns version texts into
+// numbers and the order of two versions.
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,7 +45,13 @@ class version {
   RunContext& run_;
 };
 
-// Dots deleted, the rest read as a number and truncated: "2.5.13" gives 2513, "" gives 0.
+// Dots deleted, the rest read as a number and truncated: "2.5.13" gives 2513, "" gives 0. The
+// number that is stored and shown; it does not order versions (2.6.1 gives less than 2.5.13).
 std::int64_t numero_de_version(std::string_view tcversion);
+
+// Orders two version texts part by part as numbers: 2.5.13 < 2.6.1 < 3.0, and 2.6 == 2.6.0.
+// Each part is read as far as it holds digits; reading ends at the first part that is not
+// followed by a dot, so "2.5b" is 2.5 and a text that begins with a letter is 0.
+std::strong_ordering comparar_versiones(std::string_view a, std::string_view b);
 
 }  // namespace velmora

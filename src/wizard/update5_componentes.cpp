@@ -1,9 +1,12 @@
 // The wizard's component steps: downloads from the maker's server with their progress line,
 // unpacking, the MySQL ODBC driver, the runtime libraries, the program folder's component
 // files, the three controls, the fonts, the SOAP toolkit and the encryption component.
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "clases/ftp_transfer.h"
 #include "clases/text.h"
@@ -47,6 +50,34 @@ constexpr Control kControles[] = {{"comctl32.ocx", "COMCTL.ProgCtrl.1"},
 constexpr std::string_view kClienteSoap = "MSSOAP.SoapClient30";
 constexpr std::string_view kCifrador = "xitechcryptor.cryptor";
 
+// How long a started installer is given to show its effect (the package installed, its class
+// registered) before its step counts as failed; the wait ends as soon as the effect is there.
+constexpr std::chrono::seconds kEsperaInstalador{5};
+constexpr int kSegundosNotaDescarga = 3;
+
+// Waits, keeping the window painted, until `hecho` holds or the installer's time is up.
+bool esperar_efecto(frmUPDATE& form, const std::function<bool()>& hecho) {
+  const auto fin = std::chrono::steady_clock::now() + kEsperaInstalador;
+  while (!hecho()) {
+    if (std::chrono::steady_clock::now() >= fin) return false;
+    form.run().dialogs.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool paquete_instalado(const host::Host& host, std::string_view nombre) {
+  for (const std::string& instalado : host::state::installed_packages(host))
+    if (wp::iequals(instalado, nombre)) return true;
+  return false;
+}
+
+bool hay_fuentes(const host::FileSystem& files, const std::string& carpeta) {
+  for (const host::DirEntry& entrada : files.list(carpeta, "*.ttf"))
+    if (!entrada.is_folder) return true;
+  return false;
+}
+
 }  // namespace
 
 bool frmUPDATE::descargar_archivo(const std::string& archivo, const std::string& carpeta_destino) {
@@ -81,7 +112,10 @@ void frmUPDATE::actualizar_estado_descarga(const std::string& etiqueta,
                          static_cast<double>(progreso.nConnectTotalBytes);
     linea += std::to_string(std::lround(parte)) + " % completado ";
   }
-  mostrar_estado(linea);
+  // A status note beside the status page, not its status text; it closes by itself once the
+  // transfer has stopped calling.
+  run_.dialogs.status(linea, kSegundosNotaDescarga);
+  registrar_log(linea);
 }
 
 void frmUPDATE::descomprimir_archivo(const std::string& archivo, const std::string& carpeta_destino,
@@ -267,7 +301,13 @@ bool frmUPDATE::vcredist_instalar_silent(const std::string& plataforma) {
     agregar_a_batch(
         run_.host.files(), batch,
         linea_cd(carpeta_actual_sistema()) + " start vcredist_" + plataforma + ".exe /q \r\n");
-    if (ejecutar_consola(*this, "\"" + batch + "\"") == 0)
+    // The batch only starts the installer: the step has worked once the package is there.
+    const bool iniciado =
+        ejecutar_consola(*this, "\"" + batch + "\"") == 0 &&
+        run_.host.files().file_exists(carpeta_actual_sistema() + "vcredist_" + plataforma + ".exe");
+    if (iniciado && esperar_efecto(*this, [&] {
+          return paquete_instalado(run_.host, "vcredist_" + plataforma);
+        }))
       registrar_log(nombre + "instalado correctamente");
     else
       registrar_log(nombre + "no se instalo");
@@ -279,29 +319,39 @@ bool frmUPDATE::vcredist_instalar_silent(const std::string& plataforma) {
 }
 
 void frmUPDATE::fuentes_descargar() {
-  descargar_archivo("fuentes.zip", carpeta_actual_sistema() + "tmp\\");
-  registrar_log("Se descargo el archivo de fuentes");
+  const std::string carpeta = carpeta_actual_sistema() + "tmp\\";
+  if (descargar_archivo("fuentes.zip", carpeta) &&
+      run_.host.files().file_exists(carpeta + "fuentes.zip"))
+    registrar_log("Se descargo el archivo de fuentes");
+  else
+    registrar_log("No se descargo el archivo de fuentes");
 }
 
 void frmUPDATE::fuentes_descomprimir() {
   descomprimir_archivo(carpeta_actual_sistema() + "tmp\\fuentes.zip",
                        carpeta_actual_sistema() + "tmp", false);
-  registrar_log("Se descomprimio el archivo de fuentes");
+  if (hay_fuentes(run_.host.files(), carpeta_actual_sistema() + "tmp\\"))
+    registrar_log("Se descomprimio el archivo de fuentes");
+  else
+    registrar_log("No se descomprimio el archivo de fuentes");
 }
 
 void frmUPDATE::fuentes_instalar() {
   const host::FileSystem& files = run_.host.files();
   const std::string carpeta = carpeta_actual_sistema() + "tmp\\";
   try {
+    int agregadas = 0;
     for (const host::DirEntry& fuente : files.list(carpeta, "*.ttf")) {
       if (fuente.is_folder) continue;
-      if (host::state::add_font_resource(run_.host, carpeta + fuente.name) > 0)
+      if (host::state::add_font_resource(run_.host, carpeta + fuente.name) > 0) {
         registrar_log("Se agrego la fuente " + fuente.name);
-      else
+        ++agregadas;
+      } else {
         registrar_log("No se pudo agregar la fuente " + fuente.name);
+      }
       pausa(*this, 1);
     }
-    registrar_log("Se instalaron las fuentes ");
+    registrar_log(agregadas > 0 ? "Se instalaron las fuentes " : "No se instalaron las fuentes ");
     if (files.file_exists(carpeta + "fuentes.zip")) files.remove_file(carpeta + "fuentes.zip");
     for (const host::DirEntry& fuente : files.list(carpeta, "*.ttf"))
       if (!fuente.is_folder) files.remove_file(carpeta + fuente.name);
@@ -333,7 +383,10 @@ bool frmUPDATE::soap_descargar() {
 
 void frmUPDATE::soap_descomprimir() {
   descomprimir_archivo(carpeta_actual_sistema() + "soap.zip", carpeta_actual_sistema(), false);
-  registrar_log("Se descomprimio soap");
+  if (run_.host.files().file_exists(carpeta_actual_sistema() + "soapsdk.msi"))
+    registrar_log("Se descomprimio soap");
+  else
+    registrar_log("No se descomprimio soap");
 }
 
 void frmUPDATE::soap_instalar() {
@@ -343,7 +396,11 @@ void frmUPDATE::soap_instalar() {
     agregar_a_batch(run_.host.files(), batch,
                     linea_cd(carpeta_actual_sistema()) + " start soapsdk.msi /passive /quiet \r\n");
     const int estado = ejecutar_oculto(*this, "\"" + batch + "\"");
-    if (estado == 0)
+    // The batch only starts the installer: the toolkit is there once its client can be made.
+    const bool instalado =
+        estado == 0 && run_.host.files().file_exists(carpeta_actual_sistema() + "soapsdk.msi") &&
+        esperar_efecto(*this, [this] { return run_.host.com().is_registered(kClienteSoap); });
+    if (instalado)
       registrar_log("SOAP Toolkit fue instalado correctamente");
     else
       registrar_log("Hubo un error en la instalación. Código: " + std::to_string(estado));

@@ -103,7 +103,7 @@ void frmUPDATE::elegir_carpeta(QLineEdit* caja) {
 
 void frmUPDATE::elegir_backup(QLineEdit* caja) {
   if (en_ejecucion_) return;
-  if (auto archivo = run_.dialogs.pick_file({}, "sql", "Seleccione el backup"))
+  if (auto archivo = run_.dialogs.pick_file({}, "*.sql", "Seleccione el backup"))
     caja->setText(QString::fromStdString(*archivo));
 }
 

@@ -94,23 +94,32 @@ void frmUPDATE::crear_archivo_config() {
       winpath::add_backslash(carpeta_actual_sistema()) + "config.dbf";
   configuracion.borrar_config_viejo();
   configuracion.crear_archivo_config();
+  // The role first: link values that cannot be stored must not cost the machine its role. The
+  // record read after it carries the role into the rewrite.
+  if (es_equipo_central)
+    configuracion.configurar_como_equipo_central();
+  else
+    configuracion.configurar_como_equipo_red();
   configuracion.obtener_datos();
   configuracion.servername = equipo_central_nombre;
   configuracion.serveruser = equipo_central_user;
   configuracion.serverpass = equipo_central_password;
   configuracion.serverip.clear();
   configuracion.unidadred.clear();
-  configuracion.actualizar_datos(configuracion.servername, configuracion.serveruser,
-                                 configuracion.serverpass, configuracion.unidadred);
-  if (es_equipo_central) {
-    configuracion.configurar_como_equipo_central();
+  const bool guardados =
+      configuracion.actualizar_datos(configuracion.servername, configuracion.serveruser,
+                                     configuracion.serverpass, configuracion.unidadred);
+  if (!guardados) {
+    registrar_log("No se pudieron guardar los datos de conexion con el equipo central");
+    if (!configuracion.error_mensaje.empty()) registrar_log(configuracion.error_mensaje);
+  }
+  if (es_equipo_central) return;
+  if (guardados && configuracion.hay_conexion_a_central()) {
+    registrar_log("Se establecion la conexion de red con el equipo central");
     return;
   }
-  configuracion.configurar_como_equipo_red();
-  if (configuracion.hay_conexion_a_central())
-    registrar_log("Se establecion la conexion de red con el equipo central");
-  else
-    registrar_log("No se pudo establecer una conexion de red con el equipo central");
+  registrar_log("No se pudo establecer una conexion de red con el equipo central");
+  if (guardados && !configuracion.error_mensaje.empty()) registrar_log(configuracion.error_mensaje);
 }
 
 void frmUPDATE::carpeta_datos_crear() {

@@ -104,11 +104,16 @@ void frmUPDATE::firewall_habilitar_mysql() {
 }
 
 void frmUPDATE::firewall_habilitar_velmora() {
-  if (run_.oapp->habilitar_app_en_firewall(carpeta_actual_sistema(),
-                                           run_.oapp->aplicacion_exe_file_name))
+  app& oapp = *run_.oapp;
+  oapp.reiniciar_error();
+  if (oapp.habilitar_app_en_firewall(carpeta_actual_sistema(), oapp.aplicacion_exe_file_name)) {
     registrar_log("Velmora fue habilitado en el firewall");
-  else
-    registrar_log("No se pudo habilitar Velmora en el firewall");
+    return;
+  }
+  registrar_log("No se pudo habilitar Velmora en el firewall");
+  // A refused program path says why.
+  if (oapp.error_hubo && oapp.error_mensaje && !oapp.error_mensaje->empty())
+    registrar_log(*oapp.error_mensaje);
 }
 
 void frmUPDATE::crear_acceso_directo_app(const std::string& carpeta,

@@ -172,6 +172,22 @@ TEST_F(Purchases, CostCentresKeepWhatWasGatheredBeforeAFailure) {
   EXPECT_EQ(journal()[0][0], "app.obtener_compras_por_centro_costo");
 }
 
+TEST_F(Purchases, CostCentresJournalTheErrorThatOpeningATableMet) {
+  // Salaries without the PERIODO tag: the order cannot be set (condition 1683).
+  tables_.table("SUELDOS",
+                {testsupport::text_field("PERIODO", 6), testsupport::number_field("TOTAL", 13, 2)},
+                {}, {{"TOTAL", "STR(TOTAL,13,2)"}});
+  oapp().obtener_compras_por_centro_costo(day(2027, 3, 1), day(2027, 3, 31), false);
+  ASSERT_TRUE(oapp().error_objeto);
+  EXPECT_EQ(oapp().error_objeto->numero, 1683);
+  const auto numbers = column_values(std::string(kDatos) + "\\ERRORES.DBF", "nroerror");
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0].value.as_decimal(), dec("1683"));
+  ASSERT_EQ(journal().size(), 1u);
+  EXPECT_EQ(journal()[0][1], oapp().error_mensaje.value_or(""));
+  EXPECT_FALSE(journal()[0][1].empty());
+}
+
 TEST_F(Purchases, OpeningAndClosingWorkAreas) {
   EXPECT_EQ(oapp().abrir_tabla("", "CODIGO"), "");
   EXPECT_FALSE(oapp().error_hubo);

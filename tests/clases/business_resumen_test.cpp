@@ -54,7 +54,43 @@ class PeriodSummary : public testsupport::BusinessFixture {
   static constexpr const char* kRankings[] = {"xml_top5_productos", "xml_top5_rubros",
                                               "xml_top5_clientes",  "xml_top5_vendedores",
                                               "xml_top5_listas",    "xml_top5_gastos"};
+
+  static std::vector<std::string> names(const velmora::vacio& r) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : r.propiedades()) out.push_back(name);
+    return out;
+  }
+  // The 24 payment-form figures: cash, card, cheque, current account, Mercado Pago, transfer.
+  static std::vector<std::string> payment_forms() {
+    std::vector<std::string> out;
+    for (const char* stem : {"fpago_efectivo", "fpago_tarjeta", "fpago_cheque", "fpago_ctacte",
+                             "fpago_mpago", "fpago_transferencia"})
+      for (const char* part : {"", "_porcentaje", "_promedio", "_operaciones"})
+        out.push_back(std::string(stem) + part);
+    return out;
+  }
 };
+
+TEST_F(PeriodSummary, ResultObjectsKeepTheirPropertiesInTheOrderGiven) {
+  std::vector<std::string> sales = {"entorno", "venta", "nro_ventas", "costo"};
+  for (const std::string& name : payment_forms()) sales.push_back(name);
+  sales.insert(sales.end(), {"xml_vta_diaria", "xml_fpago"});
+  EXPECT_EQ(names(oapp().calcular_venta(day(2027, 1, 20), day(2027, 2, 10), "01")), sales);
+
+  std::vector<std::string> summary = {"entorno", "venta", "nro_ventas", "costo", "ubruta",
+                                      "salario", "gasto", "uneta",      "cobros"};
+  for (const std::string& name : payment_forms()) summary.push_back(name);
+  summary.insert(summary.end(), {"xml_fpago", "xml_vta_diaria"});
+  summary.insert(summary.end(), std::begin(kRankings), std::end(kRankings));
+  EXPECT_EQ(names(oapp().calcular_informe_venta_costo(day(2027, 1, 20), day(2027, 2, 10), "01")),
+            summary);
+
+  EXPECT_EQ(
+      names(oapp().obtener_informe_clasificacion_compra(day(2027, 1, 1), day(2027, 1, 31), false)),
+      (std::vector<std::string>{"entorno", "compra_total", "compra_mercaderia_total",
+                                "compra_mercaderia_porc", "compra_gasto_total",
+                                "compra_gasto_porc"}));
+}
 
 TEST_F(PeriodSummary, FiguresOfARangeOverTwoMonths) {
   oapp().error_hubo = true;  // cleared at the start

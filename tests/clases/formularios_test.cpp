@@ -15,10 +15,14 @@ TEST(Vacio, PropertiesFollowTheIdentifierRuleAndIgnoreCase) {
   for (const char* bad : {"", "1x", "con blanco", "a-b", "ñandu"})
     EXPECT_FALSE(o.agregar_propiedad(bad, xbase::Value("v"))) << bad;
   EXPECT_TRUE(o.tiene("MYSQL_SERVIDOR"));
-  EXPECT_EQ(o.propiedades().count("puesto_001_carpeta_sistema"), 1u);
-  // A second row of a name sets the property again.
-  EXPECT_TRUE(o.agregar_propiedad("mysql_servidor", xbase::Value("otro")));
+  EXPECT_TRUE(o.tiene("puesto_001_carpeta_sistema"));
+  // A second row of a name sets the property again, in its first place.
+  EXPECT_TRUE(o.agregar_propiedad("MYSQL_servidor", xbase::Value("otro")));
   EXPECT_EQ(o.propiedad("mysql_servidor")->text(), "otro");
+  std::vector<std::string> order;
+  for (const auto& [name, value] : o.propiedades()) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{"entorno", "mysql_servidor", "_x",
+                                             "puesto_001_carpeta_sistema"}));
 }
 
 class Frmprincipal : public testsupport::RunFixture {};
@@ -40,6 +44,17 @@ TEST_F(Frmprincipal, WorksInItsOwnSetOfOpenTablesUntilClosed) {
     EXPECT_EQ(run_.sessions.find(own), nullptr);
   }
   EXPECT_EQ(run_.sessions.current_number(), before);
+}
+
+TEST_F(Frmprincipal, ItsSalirButtonClosesIt) {
+  create_globals();
+  velmora::frmprincipal form(run_);
+  EXPECT_EQ(form.cmdsalir.caption, "\\<Salir");
+  EXPECT_EQ(form.cmdsalir.tecla(), 'S');
+  const int own = form.datasessionid();
+  form.cmdsalir.Click();
+  EXPECT_FALSE(form.abierto());
+  EXPECT_EQ(run_.sessions.find(own), nullptr);
 }
 
 }  // namespace

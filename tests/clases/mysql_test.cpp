@@ -112,6 +112,9 @@ TEST_F(MySqlTest, WrongPasswordFailsStickilyAndLeavesNoSession) {
   db.clave = host::Secret("wrong-password");
   EXPECT_FALSE(db.conectar());
   EXPECT_TRUE(db.error_hubo);
+  // The driver's reason is kept; the password is not part of it.
+  EXPECT_NE(db.error_mensaje.find("Access denied"), std::string::npos) << db.error_mensaje;
+  EXPECT_EQ(db.error_mensaje.find("wrong-password"), std::string::npos);
   EXPECT_LE(db.mysql_handle, 0);
   EXPECT_EQ(other_sessions(), "0\n");
 

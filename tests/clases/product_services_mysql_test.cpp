@@ -130,6 +130,22 @@ TEST_F(ProductDatabase, FamiliesLandInTheGivenSetWhichIsLeftCurrent) {
             (std::vector<std::string>{"F1", "F2"}));
 }
 
+TEST_F(ProductDatabase, ARefusedConnectionReachesTheCallerWithTheDriversReason) {
+  settings("root", "not-the-password");
+  velmora::rubros rubros(run_, 1);
+  rubros.tabla_auxiliar = "hallados";
+  try {
+    rubros.devolver_registros("");
+    ADD_FAILURE() << "the refused connection was not raised";
+  } catch (const host::Error& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(e.code(), 1526);
+    EXPECT_NE(message.find("Access denied"), std::string::npos) << message;
+    EXPECT_EQ(message.find("not-the-password"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(run_.session().used("hallados"));
+}
+
 TEST_F(ProductDatabase, AFailedQueryReachesTheCaller) {
   server().query("DROP TABLE luskix.familias;");
   EXPECT_THROW(run_.oapp->obtener_familias(), host::Error);

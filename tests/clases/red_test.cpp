@@ -40,6 +40,10 @@ TEST_F(Red, TheFreeDriveIsTheHighestLetterNotInUse) {
   EXPECT_EQ(net.averiguar_letra_unidad_disponible(), "Y:");
   for (char letter = 'A'; letter <= 'Y'; ++letter) drives().add({letter, "\\\\OTRO\\x", "u", true});
   EXPECT_EQ(net.averiguar_letra_unidad_disponible(), "");
+  std::string drive, error;
+  EXPECT_FALSE(net.conectar_unidad_red("CENTRAL", "u", "p", "velm_data", drive, error));
+  EXPECT_EQ(drive, "");
+  EXPECT_EQ(error, "No queda una letra de unidad libre");
 }
 
 TEST_F(Red, SharingWritesTheTwoCommandsAndTheShareIsFound) {
@@ -121,6 +125,20 @@ TEST_F(Red, UserNamesReachNetUseAsTheyStand) {
   EXPECT_NE(error.find("carácter no permitido"), std::string::npos);
 }
 
+TEST_F(Red, AMappingWithoutAMachineNameIsRefusedAndRemovesNothing) {
+  drives().add({'Y', "\\\\CENTRAL\\velm_data", "u", true});
+  velmora::red net(run_);
+  for (const char* machine : {"", "   "}) {
+    std::string drive = "Q:", error;
+    EXPECT_FALSE(
+        net.conectar_unidad_red(machine, "operador", "secreto", "velm_data", drive, error));
+    EXPECT_EQ(drive, "");
+    EXPECT_EQ(error, "Debe indicar el nombre del equipo central");
+  }
+  EXPECT_EQ(drives().list().size(), 1u);
+  EXPECT_FALSE(files().file_exists("C:\\Velmora\\conectar_red.bat"));
+}
+
 TEST_F(Red, AMappingThatFailsLeavesNoDriveAndNoBatch) {
   velmora::red net(run_);
   std::string drive, error;
@@ -142,15 +160,30 @@ TEST_F(Red, ADriveWithoutTheMarkerIsNotConnected) {
   EXPECT_FALSE(net.esta_unidad_conectada("Q:"));
 }
 
-TEST_F(Red, DisconnectingAMachineRemovesItsDrivesAndThoseOfLongerNames) {
-  drives().add({'Y', "\\\\CENTRAL\\velm_data", "u", true});
-  drives().add({'X', "\\\\CENTRALITA\\datos", "u", true});
-  drives().add({'W', "\\\\OTRO\\datos", "u", true});
+TEST_F(Red, DisconnectingAMachineRemovesTheDrivesWhoseRemoteBeginsWithItsName) {
+  // Every listing line also names the network ("Microsoft Windows Network"): only the remote
+  // column counts.
+  const struct {
+    const char* machine;
+    const char* left;  // the drives that stay
+  } cases[] = {{"Central", "WV"}, {"C", "WV"},       {"NET", "YXW"},
+               {"WORK", "YXWV"},  {"MICRO", "YXWV"}, {"", "YXWV"},
+               {"  ", "YXWV"},    {"otro", "YXV"},   {"velm_data", "YXWV"}};
   velmora::red net(run_);
-  EXPECT_EQ(net.desconectar_servidor("Central"), "Se eliminaron conexiones activas con Central");
-  EXPECT_FALSE(drives().find('Y'));
-  EXPECT_FALSE(drives().find('X'));
-  EXPECT_TRUE(drives().find('W'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.machine + "\"");
+    for (const auto& d : drives().list()) drives().remove(d.letter);
+    drives().add({'Y', "\\\\CENTRAL\\velm_data", "u", true});
+    drives().add({'X', "\\\\CENTRALITA\\datos", "u", true});
+    drives().add({'W', "\\\\OTRO\\datos", "u", true});
+    drives().add({'V', "\\\\NETSERVER\\datos", "u", true});
+    EXPECT_EQ(net.desconectar_servidor(c.machine),
+              std::string("Se eliminaron conexiones activas con ") + c.machine);
+    std::string left;
+    for (char letter : std::string("YXWV"))
+      if (drives().find(letter)) left += letter;
+    EXPECT_EQ(left, c.left);
+  }
   // The listing went to TEMP, whose path holds a blank.
   EXPECT_TRUE(files().file_exists("C:\\Users\\operador\\Temp Dir\\conexiones.txt"));
 

@@ -13,6 +13,13 @@ namespace {
 
 class UpdateServices : public UpdateRun {
  protected:
+  // A key under which the enciphered phrase holds a blank and a backslash before a double
+  // quote: what a command line splits or unescapes unless the phrase is handed over whole.
+  UpdateServices() {
+    cipher_key_ =
+        "upLavMlYTbYDe4aLogmV6F2RqAMMrxxzQ5gIq2hSZMxED7B0oDQn20gHr1yD3KOayC9ZBOaJRuJQD7ij";
+  }
+
   // The installed version record, as the product's production run reads it.
   void installed_version(const std::string& version) {
     run_->plModoProduccion = true;
@@ -29,7 +36,7 @@ class UpdateServices : public UpdateRun {
   void stand_in(const std::string& windows_path) {
     files().write_file(
         windows_path,
-        "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > started.tmp\n"
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > started.tmp\n"
         "mv started.tmp started.txt\n");
     std::filesystem::permissions(host_->native(windows_path), std::filesystem::perms::owner_all);
   }
@@ -89,15 +96,18 @@ TEST_F(UpdateServices, StatusTextsGoToTheActiveWindowElseToTheContainer) {
   EXPECT_EQ(form_.estados.back(), "Descargando la base de datos");
 }
 
-TEST_F(UpdateServices, ReleaseComparisonByVersionNumbers) {
+TEST_F(UpdateServices, ReleaseComparisonByVersionPartsWithTheNumbersInTheTrace) {
   struct Case {
     const char* installed;
     const char* released;
     bool required;
     const char* web_line;
-  } cases[] = {{"2.5.13", "2.6.1", false, "version web: 261"},
-               {"2.5", "2.6", true, "version web: 26"},
-               {"2.6", "2.6", false, "version web: 26"}};
+  } cases[] = {{"2.5.13", "2.6.1", true, "version exe: 2513\r\nversion web: 261"},
+               {"2.6.1", "2.5.13", false, "version exe: 261\r\nversion web: 2513"},
+               {"2.5.13", "3.0", true, "version exe: 2513\r\nversion web: 30"},
+               {"2.5", "2.6", true, "version exe: 25\r\nversion web: 26"},
+               {"2.6", "2.6.0", false, "version exe: 26\r\nversion web: 260"},
+               {"2.6", "2.6", false, "version exe: 26\r\nversion web: 26"}};
   auto e = engine();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.installed);
@@ -131,15 +141,19 @@ TEST_F(UpdateServices, TheAuxiliaryUpdaterIsFetchedFromTheReleaseFolderAndStarte
   EXPECT_FALSE(e->descargar_app_auxiliar());
 
   const std::string cifrada = velmora::cryp(*run_).encriptar(kFrase);
-  EXPECT_EQ(e->linea_actualizador(), "C:\\Velmora\\velmupdate.exe lindaros  " + cifrada + " ");
+  ASSERT_NE(cifrada.find(' '), std::string::npos);
+  ASSERT_NE(cifrada.find("\\\""), std::string::npos);
+  // Two blanks before the phrase, one after it; the phrase quoted, as one word.
+  const std::string linea = e->linea_actualizador();
+  EXPECT_EQ(linea,
+            "C:\\Velmora\\velmupdate.exe lindaros  " + velmora::argumento_de_linea(cifrada) + " ");
+  EXPECT_EQ(velmora::partir_argumentos(linea),
+            (std::vector<std::string>{"C:\\Velmora\\velmupdate.exe", "lindaros", cifrada}));
   stand_in(std::string(kPrograma) + "velmupdate.exe");
   e->abrir_actualizador();
   std::string expected = host_->native(kPrograma);
   if (expected.back() == '/') expected.pop_back();
-  expected += "\n[lindaros]\n";
-  for (const std::string& word : velmora::partir_argumentos(cifrada))
-    expected += "[" + word + "]\n";
-  EXPECT_EQ(started(), expected);
+  EXPECT_EQ(started(), expected + "\n[lindaros]\n[" + cifrada + "]\n");
 }
 
 TEST_F(UpdateServices, TheUpdaterNeedsItsPhraseSetting) {

@@ -74,6 +74,9 @@ inline std::vector<xbase::FieldSpec> bloqueos_columns() {
 
 class UpdateRun : public testing::Test {
  protected:
+  // The cipher key of the run's settings; empty draws one at random.
+  std::string cipher_key_;
+
   static void SetUpTestSuite() {
     if (!ftp_) ftp_ = std::make_unique<testsupport::FtpServer>();
     if (!soap_) soap_ = std::make_unique<testsupport::SoapServer>();
@@ -90,6 +93,7 @@ class UpdateRun : public testing::Test {
     options.extra_toml =
         std::string("[net]\nweb_timeout_seconds = 5\nconnect_timeout_seconds = 3\n") +
         "[update]\nverification_phrase = \"" + kFrase + "\"\n";
+    options.cipher_key = cipher_key_;
     host_ = std::make_unique<testsupport::TestHost>(std::move(options));
     run_ = std::make_unique<velmora::RunContext>(host_->host(), dialogs_);
     auto& com = host_->host().com();

@@ -35,10 +35,30 @@ TEST(UpdateRules, AReleaseFolderCannotCarryAnotherHost) {
   EXPECT_FALSE(velmora::carpeta_version_valida("rel\r\nDELE velmora.exe/"));
 }
 
-TEST(UpdateRules, AnUnquotedCommandLineSplitsAtRunsOfBlanks) {
-  EXPECT_EQ(velmora::partir_argumentos(" lindaros  Xy7 "),
-            (std::vector<std::string>{"lindaros", "Xy7"}));
-  EXPECT_TRUE(velmora::partir_argumentos("   ").empty());
+TEST(UpdateRules, ACommandLineSplitsAsAWindowsProgramReadsIt) {
+  const std::pair<const char*, std::vector<std::string>> lines[] = {
+      {" lindaros  Xy7 ", {"lindaros", "Xy7"}},
+      {"   ", {}},
+      {"a \"b c\" d", {"a", "b c", "d"}},
+      {"\"\"", {""}},
+      {"a\\b \\\\", {"a\\b", "\\\\"}},  // backslashes alone stand as they are
+      {"\"a\\\"b\"", {"a\"b"}},         // \" is a quote of the text
+      {"\"a\\\\\" b", {"a\\", "b"}},    // \\" is a backslash and a closing quote
+      {"x\"y z\"w", {"xy zw"}}};
+  for (const auto& [line, words] : lines)
+    EXPECT_EQ(velmora::partir_argumentos(line), words) << line;
+}
+
+TEST(UpdateRules, ATextGoesOnACommandLineAsOneWord) {
+  for (const char* text :
+       {"Xy7", "a b", "a\"b", "a\\\"b", "fin\\", "a\\ b\\", "\\\\\"", "", "\t"}) {
+    const std::string word = velmora::argumento_de_linea(text);
+    EXPECT_EQ(velmora::partir_argumentos("prog " + word + " x"),
+              (std::vector<std::string>{"prog", text, "x"}))
+        << word;
+  }
+  EXPECT_EQ(velmora::argumento_de_linea("Xy7"), "Xy7");  // nothing to protect: as it stands
+  EXPECT_EQ(velmora::argumento_de_linea("a b\\"), "\"a b\\\\\"");
 }
 
 }  // namespace

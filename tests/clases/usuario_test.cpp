@@ -3,6 +3,7 @@
 #include "clases/usuario.h"
 
 #include "clases/text.h"
+#include "host/error.h"
 #include "run_fixture.h"
 
 namespace {
@@ -79,6 +80,36 @@ TEST_F(Usuario, TheNextCodeCountsDeletedRowsToo) {
   usuarios({{"041", "CAJERO", "x"}, {"050", "BORRADO", "x"}, {"abc", "RARO", "x"}}, {2});
   u_.crear_usuario_operador();
   EXPECT_EQ(column("CODIGO").back(), "051");
+}
+
+TEST_F(Usuario, TheCodeLimitStopsOnlyARowThatIsReallyNeeded) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<std::string, std::string, std::string>> rows;
+    std::vector<std::uint32_t> deleted;
+    bool raises;
+    std::vector<std::string> codes;  // after crear_usuario_admin
+  };
+  const Case cases[] = {
+      {"ADMIN holds 999", {{"999", "ADMIN", "x"}}, {}, false, {"999"}},
+      {"a deleted row holds 999, ADMIN is there",
+       {{"001", "ADMIN", "x"}, {"999", "BORRADO", "x"}},
+       {2},
+       false,
+       {"001", "999"}},
+      {"the last code is free", {{"998", "CAJERO", "x"}}, {}, false, {"998", "999"}},
+      {"no code left for a new ADMIN", {{"999", "CAJERO", "x"}}, {}, true, {"999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    usuarios(c.rows, c.deleted);
+    if (c.raises)
+      EXPECT_THROW(u_.crear_usuario_admin(), host::Error);
+    else
+      EXPECT_NO_THROW(u_.crear_usuario_admin());
+    EXPECT_EQ(column("CODIGO"), c.codes);
+    EXPECT_TRUE(run_.session().aliases().empty());
+  }
 }
 
 TEST_F(Usuario, AnExactNameWinsOverALongerNameThatContainsIt) {

@@ -86,7 +86,26 @@ TEST_F(VersionRecord, VersionTextsBecomeWholeNumbers) {
   };
   for (const auto& [text, number] : cases)
     EXPECT_EQ(velmora::numero_de_version(text), number) << '"' << text << '"';
-  EXPECT_LT(velmora::numero_de_version("2.6.1"), velmora::numero_de_version("2.5.13"));
+}
+
+TEST_F(VersionRecord, VersionsAreOrderedPartByPartAsNumbers) {
+  const struct {
+    const char* older;
+    const char* newer;
+  } ordered[] = {{"2.5.13", "2.6.1"}, {"2.5.13", "3.0"},
+                 {"2.6", "2.6.1"},    {"2.9", "2.10"},
+                 {"", "0.1"},         {"v2.5", "1"},
+                 {"2.5b.9", "2.6"},   {" 2.5 ", "2.5.1"},
+                 {"9.9.9", "10"},     {"1.99999999999999999999", "2"}};
+  for (const auto& c : ordered) {
+    SCOPED_TRACE(std::string(c.older) + " < " + c.newer);
+    EXPECT_TRUE(velmora::comparar_versiones(c.older, c.newer) < 0);
+    EXPECT_TRUE(velmora::comparar_versiones(c.newer, c.older) > 0);
+  }
+  const std::pair<const char*, const char*> same[] = {
+      {"2.6", "2.6.0"}, {" 2.6.1 ", "2.6.1"}, {"", "0"}, {"", "v3"}, {"2.05", "2.5"}};
+  for (const auto& [a, b] : same)
+    EXPECT_TRUE(velmora::comparar_versiones(a, b) == 0) << a << " = " << b;
 }
 
 TEST_F(VersionRecord, AGivenVersionTextIsNotAskedOfTheWebService) {

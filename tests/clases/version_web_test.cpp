@@ -32,7 +32,8 @@ TEST_F(VersionRecordWeb, TheLatestReleaseIsAskedForTheRecordsSystemAtTheSettings
   server().reply_text("obtenerUltimaVersion", " 2.6.1 ");
 
   EXPECT_EQ(v.obtener_nro_version_web(), 261);
-  EXPECT_LT(v.obtener_nro_version_web(), v.obtener_nro_version_exe());
+  // The number stays the rule's; the versions themselves order the release as the newer one.
+  EXPECT_TRUE(velmora::comparar_versiones(v.obtener_version_web(), v.obtener_version_exe()) > 0);
   const auto calls = server().calls("obtenerUltimaVersion");
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls[0].args, std::vector<std::string>{"velmora"});

@@ -2,10 +2,13 @@
 // line, the component check with its silent installs, the ODBC driver and the cipher component.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <chrono>
 #include <thread>
 
 #include "clases/ftp_transfer.h"
+#include "host/codepage.h"
 #include "host/odbc/driver_registry.h"
 #include "host/state/fonts.h"
 #include "host/state/packages.h"
@@ -75,7 +78,13 @@ TEST_F(WizardComponentsTest, ProgressLineRoundsAndLeavesOutAnUnknownTotal) {
         Case{2, 3, "Descargando archivo  67 % completado "}, Case{0, 0, "Descargando archivo  "}}) {
     form->actualizar_estado_descarga("Descargando archivo ", {c.received, c.total});
     EXPECT_EQ(log_lines().back(), c.line);
+    ASSERT_EQ(dialogs_.calls().back().kind, "status");
+    EXPECT_EQ(dialogs_.calls().back().text, c.line);
   }
+  // The status page's own text is not the progress line's place.
+  const auto* lblmensaje = form->findChild<QLabel*>("lblmensaje");
+  ASSERT_NE(lblmensaje, nullptr);
+  EXPECT_EQ(lblmensaje->text().toStdString().find("completado"), std::string::npos);
 }
 
 TEST_F(WizardComponentsTest, ComponentCheckFetchesRegistersAndInstallsWhatIsMissing) {
@@ -103,6 +112,10 @@ TEST_F(WizardComponentsTest, ComponentCheckFetchesRegistersAndInstallsWhatIsMiss
 
   EXPECT_EQ(host::state::session_fonts(host()).size(), 2u);
   EXPECT_TRUE(logged("Se agrego la fuente velmora_mono.ttf"));
+  for (const char* line :
+       {"Se descargo el archivo de fuentes", "Se descomprimio el archivo de fuentes",
+        "Se instalaron las fuentes ", "Se descomprimio soap"})
+    EXPECT_TRUE(logged(line)) << line;
   EXPECT_TRUE(files().list(kPrograma + "tmp\\", "*.ttf").empty());
   EXPECT_FALSE(files().file_exists(kPrograma + "tmp\\fuentes.zip"));
 
@@ -137,12 +150,45 @@ TEST_F(WizardComponentsTest, RuntimeInstallBatchIsAppendedAndAMissingInstallerSt
   EXPECT_EQ(files().read_file(kPrograma + "vcredist_x86_install.bat"), dos + dos);
 }
 
-TEST_F(WizardComponentsTest, AnInstallerThatIsNotTheNamedPackageInstallsNothing) {
-  files().write_file(kPrograma + "vcredist_x86.exe", "MZ something else");
+TEST_F(WizardComponentsTest, AnInstallerThatIsNotTheNamedPackageInstallsNothingAndSaysSo) {
+  files().write_file(kPrograma + "vcredist_x64.exe", "MZ something else");
   auto form = wizard();
-  EXPECT_TRUE(form->vcredist_instalar_silent("x86"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(installed("vcredist_x86"));
+  EXPECT_TRUE(form->vcredist_instalar_silent("x64"));
+  EXPECT_FALSE(installed("vcredist_x64"));
+  EXPECT_TRUE(logged("Visual C++ 2010 Redistributable (x64 - 32 bits)no se instalo"));
+  EXPECT_FALSE(logged("Visual C++ 2010 Redistributable (x64 - 32 bits)instalado correctamente"));
+}
+
+TEST_F(WizardComponentsTest, ASoapPackageThatRegistersNothingIsAFailedInstall) {
+  // The archive arrives and unpacks, but its installer is not the toolkit's.
+  server().put("/ftp/upload/transicion/soap.zip",
+               testsupport::zip_bytes({{"soapsdk.msi", "not an installer"}}));
+  extraction_library();
+  auto form = wizard();
+  EXPECT_FALSE(form->verificar_soap());
+  EXPECT_FALSE(host().com().is_registered("MSSOAP.SoapClient30"));
+  EXPECT_TRUE(logged("Se descomprimio soap"));
+  EXPECT_TRUE(logged(host::cp1252::from_utf8("Hubo un error en la instalación. Código: 0")));
+  EXPECT_FALSE(logged("SOAP Toolkit fue instalado correctamente"));
+}
+
+TEST_F(WizardComponentsTest, FontAndSoapStepsSayWhenNothingArrived) {
+  extraction_library();
+  files().make_folders(kPrograma + "tmp");
+  auto form = wizard();
+  form->fuentes_descargar();
+  form->fuentes_descomprimir();
+  form->fuentes_instalar();
+  EXPECT_FALSE(form->soap_descargar());
+  form->soap_descomprimir();
+  for (const char* line :
+       {"No se descargo el archivo de fuentes", "No se descomprimio el archivo de fuentes",
+        "No se instalaron las fuentes ", "No se descomprimio soap"})
+    EXPECT_TRUE(logged(line)) << line;
+  for (const char* line :
+       {"Se descargo el archivo de fuentes", "Se descomprimio el archivo de fuentes",
+        "Se instalaron las fuentes ", "Se descomprimio soap"})
+    EXPECT_FALSE(logged(line)) << line;
 }
 
 TEST_F(WizardComponentsTest, OdbcDriverIsInstalledIntoTheHostsDriverRegistration) {

@@ -213,6 +213,8 @@ TEST_F(WizardNavigation, FolderButtonsPutThePickedFolderIntoTheirBox) {
   click(*form, "tab_restaurar", "cmd_txtbackup");
   EXPECT_EQ(box(*form, "tab_restaurar", "txtbackup")->text().toStdString(), "C:\\dump.sql");
   EXPECT_EQ(dialogs_.calls().back().text, "Seleccione el backup");
+  // A pattern, as the other file pickers give it: "sql" alone would name a file.
+  EXPECT_EQ(dialogs_.calls().back().title, "|*.sql");
 }
 
 TEST_F(WizardNavigation, TheStartButtonShowsTheStatusPageFromAnyOfItsParts) {

@@ -40,12 +40,17 @@ TEST_P(WizardRefusal, ShowsItsMessageAndStopsBeforeTheFolders) {
   bool opened = true;
   auto form = abrir(&opened);
   EXPECT_FALSE(opened);
-  ASSERT_EQ(dialogs_.calls().size(), 1u);
-  if (!c.message.empty()) {
-    EXPECT_EQ(dialogs_.calls()[0].text, c.message);
+  // Beside the refusal only the status notes of a download the opening tried.
+  std::vector<ui::DialogCall> boxes;
+  for (const ui::DialogCall& call : dialogs_.calls()) {
+    if (call.kind != "status") boxes.push_back(call);
   }
-  EXPECT_EQ(dialogs_.calls()[0].code, c.code);
-  EXPECT_EQ(dialogs_.calls()[0].title, c.title);
+  ASSERT_EQ(boxes.size(), 1u);
+  if (!c.message.empty()) {
+    EXPECT_EQ(boxes[0].text, c.message);
+  }
+  EXPECT_EQ(boxes[0].code, c.code);
+  EXPECT_EQ(boxes[0].title, c.title);
   EXPECT_EQ(form->oupdate != nullptr, c.engine);
   EXPECT_FALSE(backup_folder_made());
   const std::string log = log_bytes();

@@ -4,6 +4,8 @@
 #include "clases/config.h"
 #include "clases/cryp.h"
 #include "clases/wizard_steps_fixture.h"
+#include "host/codepage.h"
+#include "host/state/mapped_drives.h"
 
 namespace {
 
@@ -60,6 +62,51 @@ TEST_F(WizardProvision, AWorkstationThatCannotReachTheCentralMachineStillGetsIts
   EXPECT_EQ(leida.servername, "NOEXISTE");
   EXPECT_FALSE(leida.es_equipo_central());
   EXPECT_TRUE(logged("No se pudo establecer una conexion de red con el equipo central"));
+}
+
+TEST_F(WizardProvision, LinkValuesThatCannotBeStoredKeepTheRoleAndAreLoggedWithTheReason) {
+  struct Case {
+    const char* what;
+    std::string name, password, reason;
+  };
+  const Case cases[] = {
+      {"a name wider than its field", std::string(21, 'S'), "clave",
+       "El dato SERVERNAME no cabe en la tabla de configuración"},
+      {"a password the cipher refuses", "CENTRAL", "clave\u2713",
+       "El dato SERVERPASS contiene un carácter que no se puede cifrar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool central : {false, true}) {
+      const std::string log = kPrograma + "log_transicion.txt";
+      if (files().file_exists(log)) files().remove_file(log);
+      auto form = wizard("1", central);
+      form->equipo_central_nombre = c.name;
+      form->equipo_central_user = "operador";
+      form->equipo_central_password = c.password;
+      form->crear_archivo_config();
+
+      velmora::config leida(run_);
+      leida.ubicacionarchivoconfig = kPrograma + "config.dbf";
+      ASSERT_TRUE(leida.obtener_datos());
+      EXPECT_EQ(leida.servidor, central ? "1" : "0");
+      EXPECT_EQ(leida.servername, "");
+      EXPECT_TRUE(logged("No se pudieron guardar los datos de conexion con el equipo central"));
+      EXPECT_TRUE(logged(host::cp1252::from_utf8(c.reason)));  // the log is in code page 1252
+      EXPECT_EQ(logged("No se pudo establecer una conexion de red con el equipo central"),
+                !central);
+      EXPECT_FALSE(files().file_exists(kPrograma + "conectar_red.bat"));
+    }
+  }
+}
+
+TEST_F(WizardProvision, AWorkstationWithoutTheCentralMachinesNameSaysSoAndMapsNothing) {
+  auto form = wizard("1", false);
+  form->equipo_central_nombre = "";
+  form->crear_archivo_config();
+  EXPECT_TRUE(logged("No se pudo establecer una conexion de red con el equipo central"));
+  EXPECT_TRUE(logged("Debe indicar el nombre del equipo central"));
+  EXPECT_TRUE(host::state::MappedDrives(host().state()).list().empty());
 }
 
 TEST_F(WizardProvision, ANewInstallationCreatesTheBuiltInUsersAndATransitionResetsThem) {

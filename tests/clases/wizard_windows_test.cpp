@@ -2,6 +2,7 @@
 // temporary folder, file sharing and the data share, the firewall rules, the shortcut and the
 // uninstall entry.
 #include "clases/wizard_steps_fixture.h"
+#include "host/codepage.h"
 #include "host/state/firewall.h"
 #include "host/state/registry.h"
 #include "host/state/shares.h"
@@ -87,6 +88,20 @@ TEST_F(WizardWindows, FileSharingAndTheFirewallRulesAreSwitchedOn) {
   EXPECT_TRUE(eventually([&] { return !firewall().rules_named("VelmoraServer").empty(); }));
   EXPECT_TRUE(eventually([&] { return !firewall().rules_named("VelmoraApp").empty(); }));
   EXPECT_EQ(firewall().rules_named("VelmoraServer").at(0).local_port, "3306");
+}
+
+TEST_F(WizardWindows, AProgramPathTheFirewallCommandCannotCarryIsLoggedWithTheReason) {
+  auto form = wizard("1", true);
+  const std::string carpeta = "C:\\Velmora & Co\\";
+  files().make_folders(carpeta);
+  form->carpeta_actual_sistema(carpeta);
+  form->firewall_habilitar_velmora();
+  const std::string log = host::cp1252::to_utf8(log_bytes(carpeta));
+  EXPECT_NE(log.find(" - No se pudo habilitar Velmora en el firewall\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" - La ruta del programa contiene un carácter no permitido en un comando: &"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(firewall().rules_named("VelmoraApp").empty());
 }
 
 TEST_F(WizardWindows, AWorkstationOpensNoDatabasePort) {

@@ -168,6 +168,24 @@ TEST_F(BatchCommands, ScAndNetControlAServiceThatIsARealProcess) {
             "installed service.\r\n\r\n");
 }
 
+TEST_F(BatchCommands, ScAndNetReportAServiceThatEndsAtOnceAsNotStarted) {
+  write("C:\\svc\\placeholder", "");
+  std::filesystem::copy_file("/bin/sleep", host().files().native("C:\\svc") + "/svc.exe");
+  host::state::Services services(host());
+  ASSERT_EQ(services.install("Breve", "\"C:\\svc\\svc.exe\" 0", host::state::StartType::kAuto), 0);
+  auto sc = run("cmd /C sc start Breve");
+  EXPECT_EQ(sc.status, 1067);
+  EXPECT_EQ(sc.output,
+            "[SC] StartService FAILED 1067:\r\n\r\nThe process terminated unexpectedly.\r\n\r\n");
+  auto net = run("cmd /C net start Breve");
+  EXPECT_EQ(net.status, 2);
+  EXPECT_EQ(net.output,
+            "The Breve service is starting.\r\nThe Breve service could not be started.\r\n\r\n"
+            "A system error has occurred.\r\n\r\nSystem error 1067 has occurred.\r\n\r\n"
+            "The process terminated unexpectedly.\r\n\r\n");
+  EXPECT_FALSE(services.is_running("Breve"));
+}
+
 TEST_F(BatchCommands, XcopyCopiesAFolderTree) {
   write("C:\\Velmora\\a.txt", "a");
   write("C:\\Velmora\\sub\\b.txt", "b");

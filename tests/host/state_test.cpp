@@ -80,6 +80,18 @@ TEST_F(HostState, AServiceThatEndsByItselfIsStopped) {
   EXPECT_EQ(services.stop("corto"), 0);
 }
 
+TEST_F(HostState, AServiceWhoseProcessEndsAtOnceHasNotStarted) {
+  install_sleeper("corto");
+  host::state::Services services(host());
+  // The same program, told to end at once.
+  ASSERT_EQ(services.remove("corto"), 0);
+  ASSERT_EQ(services.install("corto", "C:\\svc\\svc 0", StartType::kAuto), 0);
+  EXPECT_EQ(services.start("corto"), host::state::kProcessTerminated);
+  EXPECT_FALSE(services.is_running("corto"));
+  EXPECT_FALSE(host().state().read("services")["corto"].contains("pid"));
+  EXPECT_EQ(services.stop("corto"), host::state::kServiceNotActive);
+}
+
 TEST_F(HostState, DeletingARunningServiceWaitsForItsStop) {
   install_sleeper("viejo");
   host::state::Services services(host());

@@ -230,8 +230,12 @@ int net_service(const std::vector<Word>& words, Context& ctx, bool start) {
     if (info->running)
       return net_error(ctx, "The requested service has already been started.", 2182);
     ctx.out("The " + info->name + " service is starting.\r\n");
-    if (services.start(name) != 0) {
+    if (const int code = services.start(name); code != 0) {
       ctx.err("The " + info->name + " service could not be started.\r\n\r\n");
+      if (code == state::kProcessTerminated) {
+        ctx.err("A system error has occurred.\r\n\r\n");
+        return system_error(ctx, code, "The process terminated unexpectedly.");
+      }
       return kNetFailed;
     }
     ctx.out("The " + info->name + " service was started successfully.\r\n\r\n");

@@ -21,6 +21,8 @@ std::string_view error_text(int code) {
       return "The specified service has been marked for deletion.";
     case state::kServiceCannotStart:
       return "The service did not respond to the start or control request in a timely fashion.";
+    case state::kProcessTerminated:
+      return "The process terminated unexpectedly.";
     case 1058:
       return "The service cannot be started, either because it is disabled or because it has no "
              "enabled devices associated with it.";

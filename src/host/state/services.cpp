@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "host/batch/words.h"
 #include "host/error.h"
@@ -17,6 +18,11 @@ namespace {
 
 constexpr std::string_view kDocument = "services";
 constexpr std::chrono::seconds kStopGrace{30};
+// A service whose process is gone this soon after its start has not started, as the service
+// control manager tells a service that ends before it runs. Short, so that every start pays
+// little for it; a fixed value, since no caller needs another.
+constexpr std::chrono::milliseconds kStartGrace{500};
+constexpr std::chrono::milliseconds kStartPoll{20};
 
 std::string key_of(std::string_view name) {
   return winpath::lower(name);
@@ -152,7 +158,8 @@ std::optional<std::vector<std::string>> Services::program_of(
 }
 
 int Services::start(std::string_view name) const {
-  return change(name, [&](nlohmann::json&, nlohmann::json::iterator it) {
+  ProcessId started;
+  const int result = change(name, [&](nlohmann::json&, nlohmann::json::iterator it) {
     auto& entry = *it;
     if (is_alive(process_of(entry))) return kServiceAlreadyRunning;
     if (entry.value("delete_pending", false)) return kServiceMarkedForDelete;
@@ -163,14 +170,32 @@ int Services::start(std::string_view name) const {
     std::filesystem::create_directories(logs);
     auto working = std::filesystem::path((*argv)[0]).parent_path().string();
     try {
-      auto id = start_detached(*argv, working, (logs / (key_of(name) + ".log")).string());
-      entry["pid"] = id.pid;
-      entry["start_time"] = id.start_time;
+      started = start_detached(*argv, working, (logs / (key_of(name) + ".log")).string());
+      entry["pid"] = started.pid;
+      entry["start_time"] = started.start_time;
     } catch (const Error&) {
       return kServiceCannotStart;
     }
     return 0;
   });
+  if (result != 0) return result;
+  // Watched outside the state lock, so that others can read the state meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + kStartGrace;
+  bool alive = is_alive(started);
+  while (alive && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kStartPoll);
+    alive = is_alive(started);
+  }
+  if (alive) return 0;
+  change(name, [&](nlohmann::json& doc, nlohmann::json::iterator it) {
+    if (process_of(*it).pid == started.pid) {
+      it->erase("pid");
+      it->erase("start_time");
+      if (it->value("delete_pending", false)) doc.erase(it);
+    }
+    return 0;
+  });
+  return kProcessTerminated;
 }
 
 int Services::stop(std::string_view name) const {

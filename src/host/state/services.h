@@ -35,6 +35,7 @@ inline constexpr int kServiceNotActive = 1062;
 inline constexpr int kServiceExists = 1073;
 inline constexpr int kServiceMarkedForDelete = 1072;
 inline constexpr int kServiceCannotStart = 1053;
+inline constexpr int kProcessTerminated = 1067;  // the service's process ended at its start
 
 // Turns a service's command line into the argv of the program to run; nullopt when the
 // command line names nothing runnable. Later components (the database server) add their own.
@@ -54,7 +55,8 @@ class Services {
   std::optional<ServiceInfo> find(std::string_view name) const;  // names ignore case
   bool is_running(std::string_view name) const;
 
-  // Each returns 0 or the platform's error number.
+  // Each returns 0 or the platform's error number. A start whose process is gone within a
+  // short grace time fails with kProcessTerminated and leaves the service stopped.
   int install(std::string_view name, std::string_view command_line, StartType type) const;
   int set_start_type(std::string_view name, StartType type) const;
   int start(std::string_view name) const;
