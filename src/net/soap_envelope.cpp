@@ -70,8 +70,10 @@ std::string soap_request(const SoapOperation& operation, const std::vector<std::
   return out.str();
 }
 
-std::string soap_reply_text(std::string_view envelope_text) {
-  pugi::xml_document doc;
+namespace {
+
+// The body of a SOAP envelope. Throws net::Error for a text that is no SOAP envelope.
+pugi::xml_node envelope_body(pugi::xml_document& doc, std::string_view envelope_text) {
   if (!doc.load_buffer(envelope_text.data(), envelope_text.size()))
     throw Error(kExtendedError, "the service's reply is not XML");
   auto envelope = doc.document_element();
@@ -79,14 +81,33 @@ std::string soap_reply_text(std::string_view envelope_text) {
     throw Error(kExtendedError, "the service's reply is no SOAP envelope");
   auto body = child(envelope, "Body");
   if (!body) throw Error(kExtendedError, "the service's reply has no body");
-  if (auto fault = child(body, "Fault")) {
-    std::string text = inner_text(child(fault, "faultstring"));
-    throw SoapFault(inner_text(child(fault, "faultcode")), text.empty() ? "SOAP fault" : text);
-  }
+  return body;
+}
+
+SoapFault fault_of(const pugi::xml_node& fault) {
+  std::string text = inner_text(child(fault, "faultstring"));
+  return SoapFault(inner_text(child(fault, "faultcode")), text.empty() ? "SOAP fault" : text);
+}
+
+}  // namespace
+
+std::string soap_reply_text(std::string_view envelope_text) {
+  pugi::xml_document doc;
+  auto body = envelope_body(doc, envelope_text);
+  if (auto fault = child(body, "Fault")) throw fault_of(fault);
   auto response = first_element(body);
   if (!response) throw Error(kExtendedError, "the service's reply is empty");
   auto part = first_element(response);
   return inner_text(part ? part : response);
+}
+
+std::optional<SoapFault> soap_fault(std::string_view envelope_text) {
+  pugi::xml_document doc;
+  try {
+    if (auto fault = child(envelope_body(doc, envelope_text), "Fault")) return fault_of(fault);
+  } catch (const Error&) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace net
