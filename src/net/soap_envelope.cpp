@@ -40,37 +40,21 @@ std::string inner_text(const pugi::xml_node& node) {
   return out;
 }
 
-}  // namespace
-
-std::string soap_request(const SoapOperation& operation, const std::vector<std::string>& args) {
-  pugi::xml_document doc;
-  auto decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "UTF-8";
-  auto envelope = doc.append_child("SOAP-ENV:Envelope");
-  envelope.append_attribute("xmlns:SOAP-ENV") = kEnvelopeNs;
-  envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
-  envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-  auto body = envelope.append_child("SOAP-ENV:Body");
-  auto call =
-      body.append_child(("m:" + (operation.rpc ? operation.name : operation.element)).c_str());
-  call.append_attribute("xmlns:m") = operation.ns.c_str();
-  if (operation.rpc)
-    envelope.append_attribute("SOAP-ENV:encodingStyle") =
-        "http://schemas.xmlsoap.org/soap/encoding/";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name =
-        i < operation.parts.size() ? operation.parts[i] : "arg" + std::to_string(i + 1);
-    auto part = call.append_child(operation.rpc ? name.c_str() : ("m:" + name).c_str());
-    if (operation.rpc) part.append_attribute("xsi:type") = "xsd:string";
-    part.text().set(args[i].c_str());
+// An element of the request under `parent`: prefixed and declared when it has a namespace
+// (the prefix of `parent` when it is the same namespace), plain when it is unqualified.
+pugi::xml_node append_element(pugi::xml_node parent, const SoapElement& element,
+                              std::string_view parent_ns, int& prefixes) {
+  if (element.ns.empty()) return parent.append_child(element.name.c_str());
+  if (element.ns == parent_ns) {
+    std::string_view parent_name = parent.name();
+    return parent.append_child(
+        (std::string(parent_name.substr(0, parent_name.find(':'))) + ":" + element.name).c_str());
   }
-  std::ostringstream out;
-  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-  return out.str();
+  std::string prefix = "m" + (prefixes++ ? std::to_string(prefixes) : std::string());
+  auto node = parent.append_child((prefix + ":" + element.name).c_str());
+  node.append_attribute(("xmlns:" + prefix).c_str()) = element.ns.c_str();
+  return node;
 }
-
-namespace {
 
 // The body of a SOAP envelope. Throws net::Error for a text that is no SOAP envelope.
 pugi::xml_node envelope_body(pugi::xml_document& doc, std::string_view envelope_text) {
@@ -90,6 +74,42 @@ SoapFault fault_of(const pugi::xml_node& fault) {
 }
 
 }  // namespace
+
+std::string soap_request(const SoapOperation& operation, const std::vector<std::string>& args) {
+  using Style = SoapOperation::Style;
+  pugi::xml_document doc;
+  auto decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  auto envelope = doc.append_child("SOAP-ENV:Envelope");
+  envelope.append_attribute("xmlns:SOAP-ENV") = kEnvelopeNs;
+  envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
+  envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+  if (operation.style == Style::rpc)
+    envelope.append_attribute("SOAP-ENV:encodingStyle") =
+        "http://schemas.xmlsoap.org/soap/encoding/";
+  auto body = envelope.append_child("SOAP-ENV:Body");
+  int prefixes = 0;
+  pugi::xml_node parent = body;
+  std::string parent_ns = kEnvelopeNs;
+  if (operation.style != Style::bare) {
+    parent = append_element(body, operation.call, kEnvelopeNs, prefixes);
+    parent_ns = operation.call.ns;
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    // Arguments beyond the declared ones go as the platform's client sends them.
+    SoapElement element = i < operation.parts.size()
+                              ? operation.parts[i]
+                              : SoapElement{"arg" + std::to_string(i + 1),
+                                            operation.style == Style::wrapped ? parent_ns : ""};
+    auto part = append_element(parent, element, parent_ns, prefixes);
+    if (operation.style == Style::rpc) part.append_attribute("xsi:type") = "xsd:string";
+    part.text().set(args[i].c_str());
+  }
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+  return out.str();
+}
 
 std::string soap_reply_text(std::string_view envelope_text) {
   pugi::xml_document doc;
