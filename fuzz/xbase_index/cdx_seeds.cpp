@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
                    {tag("GENERAL", "NOMBRE", "GENERAL"), tag("SPANISH", "UPPER(NOMBRE)", "SPANISH"),
                     tag("FECHA", "ALTA")},
                    false});
-  seeds.push_back({"deep_tree_after_changes", 3000, {tag("NOMBRE", "NOMBRE"), tag("ID", "ID")}, true});
+  seeds.push_back(
+      {"deep_tree_after_changes", 3000, {tag("NOMBRE", "NOMBRE"), tag("ID", "ID")}, true});
 
   std::mt19937 rng(1234);
   static const char* words[] = {"peña", "NUBE", "álamo", "zeta", "oso", "ñandú", "mate"};
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
       const int cents = static_cast<int>(rng() % 200000) - 50000;
       return {{"ID", xbase::Value(static_cast<std::int32_t>(id))},
               {"CODIGO", xbase::Value(std::to_string(10000 + rng() % 90000))},
-              {"NOMBRE", xbase::Value(std::string(words[rng() % 7]) + " " +
-                                      std::to_string(rng() % 500))},
+              {"NOMBRE",
+               xbase::Value(std::string(words[rng() % 7]) + " " + std::to_string(rng() % 500))},
               {"IMPORTE", xbase::Value(xbase::Decimal::from_parts(cents, 2))},
               {"ALTA", xbase::Value(xbase::Date{2020 + static_cast<int>(rng() % 6),
                                                 1 + static_cast<int>(rng() % 12),
