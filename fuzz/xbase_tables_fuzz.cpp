@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "host/files.h"
 #include "xbase/error.h"
@@ -39,14 +41,25 @@ void run(const std::uint8_t* data, std::size_t size, const host::FileSystem& fil
   }
 }
 
+// The folder that stands for drive C:, removed when the fuzzer ends.
+struct Drive {
+  Drive() {
+    char pattern[] = "/tmp/velmora-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern)) std::abort();
+    root = pattern;
+  }
+  ~Drive() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::string root;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string root = [] {
-    char pattern[] = "/tmp/velmora-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  const host::FileSystem files({{'C', root}}, "C:\\");
+  static const Drive drive;
+  const host::FileSystem files({{'C', drive.root}}, "C:\\");
   run(data, size, files);
   return 0;
 }

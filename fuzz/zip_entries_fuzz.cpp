@@ -1,16 +1,22 @@
-// Any bytes as an archive: every entry is judged by name and read whole; nothing may crash.
-#include <zip.h>
-
+// Any bytes as an archive, unpacked by the compression wrapper's own unpack into a folder of a
+// temporary drive: errors are allowed, crashes are not, and neither is any file or folder
+// that appears outside the destination (the archive itself aside). The input's bytes are also
+// judged as one entry name: a name judged safe never climbs out, whatever separators it mixes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include "clases/zip_archive.h"
+#include "host/error.h"
+#include "host/files.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-// A name judged safe never leaves the destination, whatever separators it mixes.
 void check_name(const std::string& name) {
   if (!velmora::zip_archive::entry_name_is_safe(name)) return;
   if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
@@ -24,33 +30,55 @@ void check_name(const std::string& name) {
   }
 }
 
+// A temporary folder holding drive C: ("c/") with the archive and the destination; removed
+// when the fuzzer ends.
+struct Workspace {
+  Workspace() {
+    char pattern[] = "/tmp/velmora-fuzz-zip-XXXXXX";
+    if (!::mkdtemp(pattern)) std::abort();
+    root = pattern;
+    fs::create_directories(root / "c" / "dest");
+  }
+  ~Workspace() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+// Traps on anything in the workspace that is neither the drive, the archive nor inside the
+// destination; then empties the destination for the next input.
+void check_and_clear(const Workspace& space) {
+  const fs::path drive = space.root / "c";
+  const fs::path destination = drive / "dest";
+  for (const auto& entry : fs::recursive_directory_iterator(space.root)) {
+    const fs::path& path = entry.path();
+    if (path == drive || path == drive / "a.zip" || path == destination) continue;
+    const auto relative = path.lexically_relative(destination);
+    if (relative.empty() || *relative.begin() == "..") __builtin_trap();
+    if (entry.is_symlink()) __builtin_trap();
+  }
+  for (const auto& entry : fs::directory_iterator(destination)) fs::remove_all(entry.path());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  check_name(std::string(reinterpret_cast<const char*>(data), size));
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
-  if (!source) return 0;
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-  if (!archive) {
-    zip_source_free(source);
-    zip_error_fini(&error);
-    return 0;
+  static const Workspace space;
+  static const host::FileSystem files({{'C', (space.root / "c").string()}}, "C:\\");
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  check_name(bytes);
+
+  files.write_file("C:\\a.zip", bytes);
+  velmora::zip_archive::UnpackOptions options;
+  options.destination = "C:\\dest\\";
+  options.restore_structure = size == 0 || (data[size - 1] & 1) == 0;
+  options.limits.max_bytes = 8u << 20;  // keeps each run short; the checks are the same
+  options.limits.ratio_floor = 1u << 20;
+  try {
+    velmora::zip_archive::unpack(files, "C:\\a.zip", options);
+  } catch (const host::Error&) {
   }
-  std::vector<char> buffer(4096);
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0) && i < 64; ++i) {
-    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-    if (!name || !velmora::zip_archive::entry_name_is_safe(name)) continue;
-    zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    if (!entry) continue;
-    std::size_t total = 0;
-    for (zip_int64_t n;
-         (n = zip_fread(entry, buffer.data(), buffer.size())) > 0 && total < (1u << 22);)
-      total += static_cast<std::size_t>(n);
-    zip_fclose(entry);
-  }
-  zip_discard(archive);
-  zip_error_fini(&error);
+  check_and_clear(space);
   return 0;
 }

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libpugixml-dev nlohmann-json3-dev libssl-dev
   libtomlplusplus-dev libfmt-dev
   unixodbc unixodbc-dev odbc-mariadb mariadb-server mariadb-client
-  python3 python3-pyftpdlib python3-dbf pgdbf libdbd-xbase-perl
+  python3 python3-pyftpdlib python3-spyne vsftpd python3-dbf pgdbf libdbd-xbase-perl
   zip unzip curl
 )
 

@@ -24,6 +24,8 @@ if [[ "$fuzz_seconds" != 0 && $# -eq 0 ]]; then
     corpus=$(mktemp -d)
     seeds=$here/fuzz/seeds/$target
     [[ -d $seeds ]] && cp -r "$seeds"/. "$corpus"/
+    # Seeds that a generator writes with the engine itself.
+    [[ -x $fuzz_build/fuzz/${target}_seeds ]] && "$fuzz_build/fuzz/${target}_seeds" "$corpus" >/dev/null
     echo "fuzz: $target for ${fuzz_seconds}s"
     "$fuzz_build/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
       "$corpus" 2>"$fuzz_build/$target.log" || { tail -n 40 "$fuzz_build/$target.log"; exit 1; }

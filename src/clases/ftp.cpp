@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/win_path.h"
 #include "net/error.h"
+#include "net/ftp_account.h"
 #include "net/ftp_session.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
@@ -205,7 +206,8 @@ bool ftp::subir_archivo(std::string_view tcarchivo, std::string_view tccarpeta,
 std::string ftp::url_subida(std::string_view tcarchivo, std::string_view tccarpeta) const {
   return "FTP://" + ftp_servidor_usuario + ":" + ftp_servidor_password + "@" +
          ftp_servidor_direccion + ":" + std::to_string(run_.settings.download_server.port) + "/" +
-         std::string(tccarpeta) + "/" + wp::lower(wp::file_name(tcarchivo));
+         net::ftp_url_path(tccarpeta) + "/" +
+         net::ftp_url_name(wp::lower(wp::file_name(tcarchivo)));
 }
 
 bool ftp::verificar_ultimo_upload() {

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "clases/app.h"
+#include "clases/dbf_referencia.h"
 #include "clases/mysql_cursor.h"
 #include "clases/mysql_statements.h"
 #include "clases/text.h"
@@ -18,6 +21,15 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kCursorPorDefecto = "sqlresult";
+constexpr const char* kCursorNoValido = "El nombre del cursor contiene caracteres no permitidos";
+
+// A cursor name is judged as a table name is: no folder, drive or climb in it, and no control
+// character.
+bool nombre_de_cursor_valido(std::string_view nombre) {
+  if (!estructuras::nombre_de_tabla_seguro(nombre)) return false;
+  return std::none_of(nombre.begin(), nombre.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
 
 bool blank(std::string_view s) {
   return text::trim(s).empty();
@@ -139,6 +151,11 @@ long long mysql::consultar(std::string_view tcsql, std::string_view tccursor,
   if (blank(tcsql)) {
     fallar("No especifico la consulta");
     return 0;
+  }
+  if (!nombre_de_cursor_valido(cursor)) {
+    fallar(kCursorNoValido);
+    tcmensaje = kCursorNoValido;
+    return -1;
   }
   if (!mysql_texts::carries_password(tcsql)) registrar_consulta(tcsql);
 

@@ -2,6 +2,7 @@
 
 #include "clases/mysql_statements.h"
 #include "host/batch/quoting.h"
+#include "host/error.h"
 #include "host/files.h"
 #include "host/win_path.h"
 
@@ -74,6 +75,8 @@ void RunFiles::write(const std::string& path, std::string_view bytes) {
 
 void RunFiles::write_options(const std::string& path, std::string_view user,
                              const host::Secret& password) {
+  if (!fits_option_file(user) || !fits_option_file(password.reveal()))
+    throw host::Error(kCuentaNoValida);
   // Restricted while still empty, so the password is never readable by others.
   write(path, "");
   files_.make_private(path);
@@ -82,6 +85,12 @@ void RunFiles::write_options(const std::string& path, std::string_view user,
 
 std::string option_file(std::string_view user, std::string_view password) {
   return lines_of({"[client]", "user=" + option_value(user), "password=" + option_value(password)});
+}
+
+bool fits_option_file(std::string_view value) {
+  for (unsigned char c : value)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
 }
 
 bool fits_batch_line(std::string_view text) {

@@ -23,7 +23,9 @@ class RunFiles {
   ~RunFiles();
 
   void write(const std::string& path, std::string_view bytes);
-  // The account in an option file that only its owner can read.
+  // The account in an option file that only its owner can read. An account that the file
+  // could not carry as it is (see fits_option_file) is refused with host::Error before
+  // anything is written.
   void write_options(const std::string& path, std::string_view user, const host::Secret& password);
   // A file that someone else writes for this run (the batch runner's batch file).
   void remove_later(std::string path) { paths_.push_back(std::move(path)); }
@@ -35,6 +37,13 @@ class RunFiles {
 
 // "[client]" with user and password, for --defaults-extra-file.
 std::string option_file(std::string_view user, std::string_view password);
+
+// Whether a value can stand in double quotes in the client's option file and mean only itself:
+// the file is read line by line, so a line break would start an option of its own, and no
+// other control character (NUL, Ctrl-Z, which ends a file read in text mode) belongs there.
+bool fits_option_file(std::string_view value);
+inline constexpr const char* kCuentaNoValida =
+    "El usuario o la contraseña contiene caracteres no permitidos";
 
 struct DumpLines {
   std::string programs_folder;  // Windows folder of mysqldump.exe / mysql.exe

@@ -4,6 +4,7 @@
 #include "clases/update.h"
 #include "host/host.h"
 #include "host/win_path.h"
+#include "net/ftp_account.h"
 #include "run_context.h"
 
 namespace velmora {
@@ -26,7 +27,7 @@ bool carpeta_version_valida(std::string_view carpeta) {
 
 std::string update::url_descarga(std::string_view carpeta, std::string_view archivo) const {
   return "FTP://" + oftp.servidor_usuario + ":" + oftp.servidor_clave + "@" +
-         oftp.servidor_direccion + std::string(carpeta) + std::string(archivo);
+         oftp.servidor_direccion + net::ftp_url_path(carpeta) + net::ftp_url_name(archivo);
 }
 
 bool update::descargar_archivos_actualizacion() {

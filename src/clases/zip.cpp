@@ -6,6 +6,7 @@
 #include "clases/text.h"
 #include "clases/zip_archive.h"
 #include "host/host.h"
+#include "host/settings.h"
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
@@ -24,6 +25,16 @@ std::vector<std::string> entries(const std::string& list) {
     start = bar + 1;
   }
   return out;
+}
+
+// [zip] max_extracted_bytes and max_expansion_ratio of the tool's settings, else the defaults.
+zip_archive::ExtractionLimits extraction_limits(const host::Settings& settings) {
+  zip_archive::ExtractionLimits limits;
+  if (auto v = settings.integer("zip.max_extracted_bytes"); v && *v > 0)
+    limits.max_bytes = static_cast<std::uint64_t>(*v);
+  if (auto v = settings.integer("zip.max_expansion_ratio"); v && *v > 0)
+    limits.max_ratio = static_cast<std::uint64_t>(*v);
+  return limits;
 }
 
 void append_entry(std::string& list, const std::string& entry) {
@@ -114,6 +125,7 @@ int zip::descomprimir() {
   options.include = archivosextraer.empty() ? std::string("*.*") : archivosextraer;
   options.overwrite = zip_clamps::overwrite(sobrescribir);
   options.password = contraseña;
+  options.limits = extraction_limits(run_.settings);
   options.confirm_overwrite = [this](const std::string& path) {
     return run_.dialogs.message_box("¿Reemplazar el archivo " + path + "?", ui::kAskYesNo,
                                     "Archivo") == ui::kYes;

@@ -1,6 +1,7 @@
 #pragma once
 // The archive work behind the `zip` wrapper, over libzip. Paths are Windows paths resolved
 // through the host; errors of the archive itself are host::Error.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ struct PackOptions {
 // files it holds.
 int pack(const host::FileSystem& files, const std::string& archive, const PackOptions& options);
 
+// What one extraction may write. The ratio is that of the bytes written to the archive's own
+// size; it is looked at only past `ratio_floor`, where no small archive of tables reaches.
+struct ExtractionLimits {
+  std::uint64_t max_bytes = std::uint64_t{4} << 30;
+  std::uint64_t max_ratio = 1000;  // deflate reaches about 1030 on the most repetitive data
+  std::uint64_t ratio_floor = std::uint64_t{64} << 20;
+};
+
 struct UnpackOptions {
   std::string destination;         // absolute folder, made when missing
   bool restore_structure = false;  // false: every file straight into the destination
@@ -37,10 +46,15 @@ struct UnpackOptions {
   std::string password;
   // Asked for an existing file when `overwrite` is 10; true replaces it.
   std::function<bool(const std::string& path)> confirm_overwrite;
+  ExtractionLimits limits;
 };
 
 // The number of files written. Entries whose names climb out of the destination (".."
-// components, absolute paths, drive letters) are skipped, never written.
+// components, absolute paths, drive letters) are skipped, never written. An archive whose
+// entries would pass the limits or the destination's free space is refused (host::Error)
+// before anything is written, and so is one whose entries turn out larger than they declare;
+// files are placed only once every entry has been read whole, so a refusal or a damaged
+// entry leaves the destination as it was.
 int unpack(const host::FileSystem& files, const std::string& archive, const UnpackOptions& options);
 
 // Whether an entry name stays below the folder it is extracted into.

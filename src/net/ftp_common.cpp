@@ -31,6 +31,14 @@ int on_progress(void* user, curl_off_t dl_total, curl_off_t dl_now, curl_off_t u
   auto& state = *static_cast<TransferState*>(user);
   auto so_far = static_cast<std::uint64_t>(state.upload ? ul_now : dl_now);
   auto total = static_cast<std::uint64_t>(state.upload ? ul_total : dl_total);
+  auto now = std::chrono::steady_clock::now();
+  if (so_far != state.moved) {
+    state.moved = so_far;
+    state.last_moved = now;
+  } else if (now - state.last_moved >= state.stall_timeout) {
+    state.failure = std::make_exception_ptr(Error(kTimeout, "the transfer stalled"));
+    return 1;
+  }
   if (!state.progress || !*state.progress || so_far == state.last_reported) return 0;
   state.last_reported = so_far;
   try {
@@ -59,7 +67,10 @@ void set_ftp_options(CurlEasy& curl, const FtpAccount& account, const FtpOptions
   curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
 }
 
-void bind_transfer(CurlEasy& curl, TransferState& state) {
+void bind_transfer(CurlEasy& curl, TransferState& state, const FtpOptions& options) {
+  state.stall_timeout = options.stall_timeout;
+  state.last_moved = std::chrono::steady_clock::now();
+  state.moved = 0;
   if (state.upload) {
     curl.set(CURLOPT_UPLOAD, 1L);
     curl.set(CURLOPT_READFUNCTION, &on_read);

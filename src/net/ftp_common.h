@@ -1,5 +1,6 @@
 #pragma once
 // Options and callbacks shared by the whole-file transfers and the session client.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -23,10 +24,16 @@ struct TransferState {
   bool upload = false;
   std::uint64_t last_reported = UINT64_MAX;
   std::exception_ptr failure;
+  // A transfer whose byte count has not moved for `stall_timeout` is abandoned, counted from
+  // the last byte moved (libcurl's own low-speed check averages over the burst before a stall).
+  std::chrono::steady_clock::duration stall_timeout{};
+  std::chrono::steady_clock::time_point last_moved{};
+  std::uint64_t moved = 0;
 };
 
-// Installs the write (download) or read (upload) and progress callbacks for `state`.
-void bind_transfer(CurlEasy& curl, TransferState& state);
+// Installs the write (download) or read (upload) and progress callbacks for `state`, and
+// starts its stall clock.
+void bind_transfer(CurlEasy& curl, TransferState& state, const FtpOptions& options);
 // Runs the transfer; throws the kept failure or a transfer_error naming `what`.
 void run_transfer(CurlEasy& curl, TransferState& state, const char* what);
 

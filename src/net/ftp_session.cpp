@@ -62,8 +62,13 @@ std::string FtpSession::absolute(std::string_view remote) const {
 
 bool FtpSession::set_current_folder(std::string_view folder) {
   std::string target = with_slash(absolute(folder));
+  // libcurl enters the folder of the URL itself, so its own idea of the server's current
+  // folder stays true; a refusal is its error and leaves ours unchanged.
   try {
-    command("CWD", target, "cannot enter the folder");
+    prepare(ftp_url(account_, target, true));
+    curl_->set(CURLOPT_NOBODY, 1L);
+    CURLcode code = curl_->perform();
+    if (code != CURLE_OK) return false;
   } catch (const Error&) {
     return false;
   }
@@ -79,7 +84,7 @@ void FtpSession::put(const std::string& local_path, std::string_view remote, std
   detail::TransferState state;
   state.source = &file;
   state.upload = true;
-  detail::bind_transfer(*curl_, state);
+  detail::bind_transfer(*curl_, state, options_);
   CURLcode code = curl_->perform();
   curl_off_t uploaded = 0;
   if (curl_easy_getinfo(curl_->get(), CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
@@ -96,7 +101,7 @@ void FtpSession::get(std::string_view remote, const std::string& local_path, boo
   PendingFile file(local_path);
   detail::TransferState state;
   state.sink = &file;
-  detail::bind_transfer(*curl_, state);
+  detail::bind_transfer(*curl_, state, options_);
   detail::run_transfer(*curl_, state, "download failed");
   file.commit(replace);
 }
@@ -113,22 +118,24 @@ void FtpSession::remove_folder(std::string_view remote) {
   command("RMD", absolute(remote), "cannot remove the folder");
 }
 
-// One command on the open connection, sent before an empty transfer of the root. The command
-// is marked so that its refusal does not make libcurl drop the connection; the refusal is
-// read from the reply code instead.
+// One command on the open connection, sent after an empty transfer of the root, so that its
+// reply is the last one of the transfer and the reply code read afterwards is its own (before
+// the transfer, libcurl's own CWD would answer last). The command is marked so that its
+// refusal does not make libcurl drop the connection.
 void FtpSession::command(const std::string& verb, std::string_view path, const char* what) {
   prepare(ftp_url(account_, "/"));
   CurlList commands;
   commands.append("*" + verb + " " + std::string(path));
-  curl_->set(CURLOPT_QUOTE, commands.get());
+  curl_->set(CURLOPT_POSTQUOTE, commands.get());
   curl_->set(CURLOPT_NOBODY, 1L);
   CURLcode code = curl_->perform();
-  curl_->set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+  curl_->set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
   if (code != CURLE_OK) throw transfer_error(code, what, curl_->error_text(code));
   long reply = 0;
   curl_easy_getinfo(curl_->get(), CURLINFO_RESPONSE_CODE, &reply);
-  if (reply >= 400)
+  if (reply < 200 || reply >= 300)
     throw Error(kExtendedError,
                 std::string(what) + ": the server answered " + std::to_string(reply));
 }
+
 }  // namespace net

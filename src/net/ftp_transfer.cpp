@@ -15,7 +15,7 @@ void ftp_download(const FtpAccount& account, std::string_view remote_path,
   detail::TransferState state;
   state.sink = &file;
   state.progress = &progress;
-  detail::bind_transfer(curl, state);
+  detail::bind_transfer(curl, state, options);
   detail::run_transfer(curl, state, "download failed");
   file.commit(true);
 }
@@ -32,7 +32,7 @@ void ftp_upload(const std::string& local_path, const FtpAccount& account,
   state.source = &file;
   state.upload = true;
   state.progress = &progress;
-  detail::bind_transfer(curl, state);
+  detail::bind_transfer(curl, state, options);
   detail::run_transfer(curl, state, "upload failed");
 }
 

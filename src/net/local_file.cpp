@@ -88,10 +88,14 @@ void PendingFile::set_modified(std::time_t when) {
   if (::futimens(fd_, times) != 0) throw local_error("cannot date the local file");
 }
 
-void PendingFile::commit(bool replace) {
+void PendingFile::finish() {
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) throw local_error("cannot write the local file");
+  if (fd >= 0 && ::close(fd) != 0) throw local_error("cannot write the local file");
+}
+
+void PendingFile::commit(bool replace) {
+  finish();
   int moved = replace ? ::rename(temporary_.c_str(), target_.c_str())
                       : ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
                                     RENAME_NOREPLACE);

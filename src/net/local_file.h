@@ -38,6 +38,9 @@ class PendingFile {
   void write(const char* data, std::size_t size);
   // The modification time the file will carry.
   void set_modified(std::time_t when);
+  // Ends the writing and gives back its descriptor, so that many files can wait for their
+  // commit together; the temporary file stays until commit or destruction.
+  void finish();
   // Puts the whole file in place. With `replace` false an existing target is kept and
   // net::Error(kFileExists) thrown.
   void commit(bool replace);

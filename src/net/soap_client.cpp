@@ -7,10 +7,6 @@ namespace net {
 
 void SoapClient::load(const std::string& wsdl_url) {
   HttpResponse response = http_get(wsdl_url, options_);
-  if (response.status != 200)
-    throw Error(kExtendedError, "the service description at " + redact_url(wsdl_url) +
-                                    " could not be loaded (HTTP " +
-                                    std::to_string(response.status) + ")");
   auto operations = read_wsdl(response.body);
   if (operations.empty()) throw Error(kExtendedError, "the service description names no operation");
   operations_ = std::move(operations);
@@ -26,8 +22,12 @@ std::string SoapClient::call(const std::string& operation,
                                     {{"Content-Type", "text/xml; charset=utf-8"},
                                      {"SOAPAction", "\"" + found->soap_action + "\""}},
                                     options_);
-  if (response.status != 200 && response.status != 500)
-    throw Error(kExtendedError, "the service answered HTTP " + std::to_string(response.status));
+  // A 500 is a failure whatever its body says, reported as the fault when it carries one.
+  if (response.status == 500) {
+    if (auto fault = soap_fault(response.body)) throw *fault;
+    throw Error(kExtendedError,
+                "the service at " + redact_url(found->endpoint) + " answered HTTP 500");
+  }
   return soap_reply_text(response.body);
 }
 

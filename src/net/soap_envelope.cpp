@@ -40,9 +40,43 @@ std::string inner_text(const pugi::xml_node& node) {
   return out;
 }
 
+// An element of the request under `parent`: prefixed and declared when it has a namespace
+// (the prefix of `parent` when it is the same namespace), plain when it is unqualified.
+pugi::xml_node append_element(pugi::xml_node parent, const SoapElement& element,
+                              std::string_view parent_ns, int& prefixes) {
+  if (element.ns.empty()) return parent.append_child(element.name.c_str());
+  if (element.ns == parent_ns) {
+    std::string_view parent_name = parent.name();
+    return parent.append_child(
+        (std::string(parent_name.substr(0, parent_name.find(':'))) + ":" + element.name).c_str());
+  }
+  std::string prefix = "m" + (prefixes++ ? std::to_string(prefixes) : std::string());
+  auto node = parent.append_child((prefix + ":" + element.name).c_str());
+  node.append_attribute(("xmlns:" + prefix).c_str()) = element.ns.c_str();
+  return node;
+}
+
+// The body of a SOAP envelope. Throws net::Error for a text that is no SOAP envelope.
+pugi::xml_node envelope_body(pugi::xml_document& doc, std::string_view envelope_text) {
+  if (!doc.load_buffer(envelope_text.data(), envelope_text.size()))
+    throw Error(kExtendedError, "the service's reply is not XML");
+  auto envelope = doc.document_element();
+  if (local_name(envelope.name()) != "Envelope")
+    throw Error(kExtendedError, "the service's reply is no SOAP envelope");
+  auto body = child(envelope, "Body");
+  if (!body) throw Error(kExtendedError, "the service's reply has no body");
+  return body;
+}
+
+SoapFault fault_of(const pugi::xml_node& fault) {
+  std::string text = inner_text(child(fault, "faultstring"));
+  return SoapFault(inner_text(child(fault, "faultcode")), text.empty() ? "SOAP fault" : text);
+}
+
 }  // namespace
 
 std::string soap_request(const SoapOperation& operation, const std::vector<std::string>& args) {
+  using Style = SoapOperation::Style;
   pugi::xml_document doc;
   auto decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
@@ -51,18 +85,25 @@ std::string soap_request(const SoapOperation& operation, const std::vector<std::
   envelope.append_attribute("xmlns:SOAP-ENV") = kEnvelopeNs;
   envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
   envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-  auto body = envelope.append_child("SOAP-ENV:Body");
-  auto call =
-      body.append_child(("m:" + (operation.rpc ? operation.name : operation.element)).c_str());
-  call.append_attribute("xmlns:m") = operation.ns.c_str();
-  if (operation.rpc)
+  if (operation.style == Style::rpc)
     envelope.append_attribute("SOAP-ENV:encodingStyle") =
         "http://schemas.xmlsoap.org/soap/encoding/";
+  auto body = envelope.append_child("SOAP-ENV:Body");
+  int prefixes = 0;
+  pugi::xml_node parent = body;
+  std::string parent_ns = kEnvelopeNs;
+  if (operation.style != Style::bare) {
+    parent = append_element(body, operation.call, kEnvelopeNs, prefixes);
+    parent_ns = operation.call.ns;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name =
-        i < operation.parts.size() ? operation.parts[i] : "arg" + std::to_string(i + 1);
-    auto part = call.append_child(operation.rpc ? name.c_str() : ("m:" + name).c_str());
-    if (operation.rpc) part.append_attribute("xsi:type") = "xsd:string";
+    // Arguments beyond the declared ones go as the platform's client sends them.
+    SoapElement element = i < operation.parts.size()
+                              ? operation.parts[i]
+                              : SoapElement{"arg" + std::to_string(i + 1),
+                                            operation.style == Style::wrapped ? parent_ns : ""};
+    auto part = append_element(parent, element, parent_ns, prefixes);
+    if (operation.style == Style::rpc) part.append_attribute("xsi:type") = "xsd:string";
     part.text().set(args[i].c_str());
   }
   std::ostringstream out;
@@ -72,21 +113,21 @@ std::string soap_request(const SoapOperation& operation, const std::vector<std::
 
 std::string soap_reply_text(std::string_view envelope_text) {
   pugi::xml_document doc;
-  if (!doc.load_buffer(envelope_text.data(), envelope_text.size()))
-    throw Error(kExtendedError, "the service's reply is not XML");
-  auto envelope = doc.document_element();
-  if (local_name(envelope.name()) != "Envelope")
-    throw Error(kExtendedError, "the service's reply is no SOAP envelope");
-  auto body = child(envelope, "Body");
-  if (!body) throw Error(kExtendedError, "the service's reply has no body");
-  if (auto fault = child(body, "Fault")) {
-    std::string text = inner_text(child(fault, "faultstring"));
-    throw SoapFault(inner_text(child(fault, "faultcode")), text.empty() ? "SOAP fault" : text);
-  }
+  auto body = envelope_body(doc, envelope_text);
+  if (auto fault = child(body, "Fault")) throw fault_of(fault);
   auto response = first_element(body);
   if (!response) throw Error(kExtendedError, "the service's reply is empty");
   auto part = first_element(response);
   return inner_text(part ? part : response);
+}
+
+std::optional<SoapFault> soap_fault(std::string_view envelope_text) {
+  pugi::xml_document doc;
+  try {
+    if (auto fault = child(envelope_body(doc, envelope_text), "Fault")) return fault_of(fault);
+  } catch (const Error&) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace net

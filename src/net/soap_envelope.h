@@ -1,9 +1,11 @@
 #pragma once
 // SOAP 1.1 envelopes: the request for one call and the reading of its reply.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "net/error.h"
 #include "net/wsdl.h"
 
 namespace net {
@@ -15,5 +17,7 @@ std::string soap_request(const SoapOperation& operation, const std::vector<std::
 // The text of the reply's first part. Throws net::SoapFault for a fault and net::Error for a
 // text that is no SOAP envelope.
 std::string soap_reply_text(std::string_view envelope);
+// The fault that a text carries; nullopt for anything else (an ordinary reply, no envelope).
+std::optional<SoapFault> soap_fault(std::string_view envelope);
 
 }  // namespace net

@@ -170,6 +170,25 @@ TEST(FtpUploadUrl, TheFolderGoesInAsGivenAndTheNameInLowerCase) {
             account + ":21//ftp/upload/backups//backup_x.cab");
 }
 
+// Neither the folder nor the file's name can become the host, the port or the account.
+TEST(FtpUploadUrl, AnAtSignInTheFolderOrNameIsEncoded) {
+  transfers::ClassRun r;
+  velmora::ftp f(r.run);
+  const auto& tool = r.host.settings().download_server;
+  std::string account = "FTP://" + tool.user + ":" + tool.password.reveal() + "@" + tool.host;
+  EXPECT_EQ(f.url_subida("C:\\tmp\\Copia@v5.CAB", "rel@127.0.0.1:2121"),
+            account + ":21/rel%40127.0.0.1:2121/copia%40v5.cab");
+}
+
+TEST_F(FtpClassTest, APathHoldingAnAtSignReachesTheServerWithItsAccount) {
+  server().put("/ftp/upload/rel@v5/.keep", "");
+  r().put("C:\\tmp\\Copia@v5.CAB", "respaldo");
+  velmora::ftp f(r().run);
+  EXPECT_TRUE(f.subir_archivo("C:\\tmp\\Copia@v5.CAB", "/ftp/upload/rel@v5"));
+  EXPECT_EQ(server().read("/ftp/upload/rel@v5/copia@v5.cab"), "respaldo");
+  EXPECT_EQ(server().count("PASS"), 1);  // one login, accepted: the account went whole
+}
+
 TEST_F(FtpClassTest, SubirArchivoTriesThreeTimesThenSaysSo) {
   r().put("C:\\tmp\\Backup_X.CAB", "respaldo");
   server().refuse_uploads_of({"backup_x.cab"});

@@ -262,6 +262,55 @@ TEST_F(MySqlTest, DatabaseNameCannotAddCommandsToTheBatch) {
   EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
 }
 
+// A line break in the password would add an option of its own to the client's option file.
+TEST_F(MySqlTest, AnAccountThatWouldAddOptionsIsRefusedBeforeAnyFileIsWritten) {
+  server().query("CREATE DATABASE IF NOT EXISTS victima");
+  files().make_folders("C:\\Luskix\\BACKUP");
+  mysql db(run_);
+  const std::string programas = "C:\\Velmora\\mysql-server\\bin\\";
+  ASSERT_NE(db.backup("C:\\Luskix\\BACKUP\\"), "");
+  dialogs_.clear();
+  const std::string real = test_.settings().database_root_password.reveal();
+  // The later password line wins, so the client logs in and runs the command first.
+  const host::Secret injected("x\npassword=" + real + "\ninit-command=DROP DATABASE victima;#");
+
+  EXPECT_FALSE(db.restaurar_backup_full("C:\\Luskix\\BACKUP\\backup.sql", "root", injected,
+                                        "luskix", programas));
+  EXPECT_EQ(db.error_mensaje, "El usuario o la contraseña contiene caracteres no permitidos");
+  ASSERT_EQ(dialogs_.calls().size(), 1u);
+  EXPECT_EQ(dialogs_.calls()[0].text,
+            "Error en la restauración: El usuario o la contraseña contiene caracteres no "
+            "permitidos");
+  EXPECT_EQ(dialogs_.calls()[0].text.find(real), std::string::npos);
+  db.clave = injected;
+  EXPECT_FALSE(db.restaurar_backup("C:\\Luskix\\BACKUP\\backup.sql"));
+  EXPECT_EQ(db.backup("C:\\Luskix\\BACKUP\\otro"), "");
+  EXPECT_FALSE(db.backup_full("C:\\Luskix\\BACKUP", "full.sql", "root\nhost=otro",
+                              test_.settings().database_root_password, "luskix", programas));
+
+  EXPECT_EQ(server().query("SHOW DATABASES LIKE 'victima'"), "victima\n");
+  EXPECT_EQ(rows(), "A1\nB2\n");
+  EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
+  EXPECT_EQ(files().list("C:\\Luskix\\BACKUP").size(), 1u);  // the first dump alone
+}
+
+// Cursor names are judged as table names are, before anything is sent.
+TEST_F(MySqlTest, ACursorNameThatIsNoNameIsRefused) {
+  mysql db(run_);
+  std::string mensaje;
+  for (const std::string& bad : {std::string("..\\fuera"), std::string("C:\\datos\\t"),
+                                 std::string("a/b"), std::string("x\ny"), std::string("..")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(db.consultar("UPDATE articulos SET stock = 99", bad, 1, mensaje), -1);
+    EXPECT_EQ(mensaje, "El nombre del cursor contiene caracteres no permitidos");
+    EXPECT_TRUE(db.error_hubo);
+  }
+  EXPECT_EQ(server().query("SELECT stock FROM luskix.articulos ORDER BY codigo"), "7\n-3\n");
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(db.consultar("SELECT codigo FROM articulos", " arts_1 ", 1, mensaje), 2);
+  EXPECT_TRUE(run_.sessions.current().used("arts_1"));
+}
+
 TEST_F(MySqlTest, RestoreReportsALoadThatFails) {
   files().make_folders("C:\\Luskix\\BACKUP");
   files().write_file("C:\\Luskix\\BACKUP\\roto.sql", "CREATE TABLE t (x INT);\nNOT SQL AT ALL;\n");

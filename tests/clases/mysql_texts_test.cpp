@@ -91,6 +91,15 @@ TEST(MySqlBatch, OptionFileQuotesTheAccount) {
             "[client]\r\nuser=\"root\"\r\npassword=\"a\\\"b\\\\c\"\r\n");
 }
 
+TEST(MySqlBatch, AccountValuesThatWouldAddOptionsAreRefused) {
+  for (const char* good : {"root", "p@ss:\"w0rd\"\\#;=[client] ñ", ""})
+    EXPECT_TRUE(mysql_batch::fits_option_file(good)) << good;
+  for (const std::string& bad :
+       {std::string("clave\ninit-command=DROP DATABASE victima;#"), std::string("clave\r"),
+        std::string("a\0b", 3), std::string("a\x1a"), std::string("tab\there")})
+    EXPECT_FALSE(mysql_batch::fits_option_file(bad));
+}
+
 TEST(MySqlBatch, TextsThatWouldChangeTheLineAreRefused) {
   EXPECT_TRUE(mysql_batch::fits_batch_line("C:\\Program Files (x86)\\a&b <c>\\"));
   EXPECT_FALSE(mysql_batch::fits_batch_line("luskix\" & del *.* & \""));

@@ -124,6 +124,37 @@ TEST_F(WebservicesTest, TestShowsAndLogsItsFailures) {
   EXPECT_EQ(form.lines.size(), 6u);
 }
 
+// An HTTP 500 is no answer, whatever envelope it carries: nothing is read from it.
+TEST_F(WebservicesTest, A500WithAnOrdinaryEnvelopeIsAFailure) {
+  settings();
+  auto ws = client();
+  LogForm form;
+  server().reply_text_as("test", "1", 500);
+  server().reply_text_as("obtenerCarpeta", "rel/v5", 500);
+  server().reply_text_as("obtenerTamanioArchivos", "512", 500);
+  server().reply_text_as("checkisonline", "1", 500);
+  EXPECT_FALSE(ws->test(form));
+  EXPECT_EQ(ws->obtener_carpeta_ultima_version("lindaros"), "");
+  EXPECT_EQ(ws->obtener_tamanio_archivos("lindaros"), 0);
+  EXPECT_FALSE(ws->checkisonline());
+  EXPECT_EQ(ws->error_mensaje, "Error al conectar con el servicio web");
+  ASSERT_EQ(form.lines.size(), 2u);
+  EXPECT_NE(form.lines[0].find("answered HTTP 500"), std::string::npos) << form.lines[0];
+}
+
+TEST_F(WebservicesTest, TheReplyLimitIsASetting) {
+  testsupport::TestHostOptions options;
+  options.extra_toml = "[net]\nweb_timeout_seconds = 2\nweb_reply_limit_bytes = 2500\n";
+  ClassRun small(std::move(options));
+  small.host.host().com().register_class(host::Cryptor::kProgId, "C:\\cryptor.dll");
+  small.host.host().com().register_class("MSSOAP.SoapClient30", "C:\\mssoap30.dll");
+  velmora::webservices ws(small.run);
+  ws.server_url = server().base();
+  server().reply_text("obtenerNotasUltimaVersion", std::string(3000, 'n'));
+  EXPECT_EQ(ws.obtener_notas_ultima_version("lindaros"), "");
+  EXPECT_EQ(client()->obtener_notas_ultima_version("lindaros"), std::string(3000, 'n'));
+}
+
 TEST_F(WebservicesTest, ReleaseFolderReplies) {
   auto ws = client();
   struct Case {

@@ -60,11 +60,12 @@ TEST_F(FtpTest, ATransferCutHalfwayLeavesNoPartialFile) {
   EXPECT_EQ(local_names(), std::vector<std::string>{"grande.bin"});
 }
 
+// The limit counts from the last byte received: a burst before the stall does not stretch it.
 TEST_F(FtpTest, AStalledTransferEndsAtTheTimeLimitWithNoPartialFile) {
   server().put("/ftp/upload/lento.bin", random_bytes(2 * 1024 * 1024));
   server().stall_downloads_of({"lento.bin"});
   net::FtpOptions options;
-  options.stall_timeout = std::chrono::seconds(1);
+  options.stall_timeout = std::chrono::seconds(2);
   auto started = std::chrono::steady_clock::now();
   try {
     net::ftp_download(account(), "/ftp/upload/lento.bin", local("lento.bin"), {}, options);
@@ -72,7 +73,9 @@ TEST_F(FtpTest, AStalledTransferEndsAtTheTimeLimitWithNoPartialFile) {
   } catch (const net::Error& e) {
     EXPECT_EQ(e.code(), net::kTimeout) << e.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(3));
   EXPECT_TRUE(local_names().empty());
 }
 

@@ -23,6 +23,9 @@ TEST(FtpUrl, SplitsTheAccountWhateverThePasswordHolds) {
        "//ftp/upload/backups//b.cab"},
       {"FTP://u:a/b@c@host", "host", 21, "u", "a/b@c", "/"},
       {"ftp://host/x", "host", 21, "", "", "/x"},
+      // An "@" in the path arrives encoded and is decoded with the rest of the path.
+      {"FTP://velm:pa@ss@127.0.0.1:2121/ftp/rel%40v5/a%25.zip", "127.0.0.1", 2121, "velm", "pa@ss",
+       "/ftp/rel@v5/a%.zip"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -37,11 +40,36 @@ TEST(FtpUrl, SplitsTheAccountWhateverThePasswordHolds) {
 }
 
 TEST(FtpUrl, RefusesWhatIsNoFtpAddress) {
-  for (const char* url :
-       {"http://u:p@host/x", "FTP://", "FTP://u:p@/x", "FTP://u:p@host:99999/x", "ftp:/host/x"}) {
+  for (const char* url : {"http://u:p@host/x", "FTP://", "FTP://u:p@/x", "FTP://u:p@host:99999/x",
+                          "ftp:/host/x", "FTP://u:p@host/a%zz", "FTP://u:p@host/a%4"}) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(net::parse_ftp_url(url));
   }
+}
+
+// A raw "@" in a path could end the account there and send it to another host: an address
+// that reads two ways is refused, never guessed.
+TEST(FtpUrl, AnAddressWithTwoReadingsIsRefused) {
+  for (const char* url : {"FTP://velm:pa@ss@127.0.0.1:2121/ftp/rel@v5/a.zip",
+                          "ftp://host/ftp/rel@v5/a.zip", "FTP://u:p@host/x@evil:21/y"}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(net::parse_ftp_url(url));
+  }
+}
+
+TEST(FtpUrl, PathsAndNamesAreEncodedSoTheyReadBackUnchanged) {
+  EXPECT_EQ(net::ftp_url_path("/ftp/upload/backups/"), "/ftp/upload/backups/");
+  EXPECT_EQ(net::ftp_url_path("/ftp/rel@v5/50%?#"), "/ftp/rel%40v5/50%25%3F%23");
+  EXPECT_EQ(net::ftp_url_name("a@b/../c.zip"), "a%40b%2F..%2Fc.zip");
+  EXPECT_EQ(net::ftp_url_name(std::string("a\r\nb", 4)), "a%0D%0Ab");
+  const std::string folder = "/ftp/rel@v5:2121/x%41/", name = "copia@host:21#1.zip";
+  auto parsed = net::parse_ftp_url("FTP://velm:pa@ss@files:2121" + net::ftp_url_path(folder) +
+                                   net::ftp_url_name(name));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->account.host, "files");
+  EXPECT_EQ(parsed->account.port, 2121);
+  EXPECT_EQ(parsed->account.password.reveal(), "pa@ss");
+  EXPECT_EQ(parsed->path, folder + name);
 }
 
 TEST(FtpUrl, TheDefaultPortIsTheCallers) {

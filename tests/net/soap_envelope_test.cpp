@@ -32,9 +32,9 @@ TEST(Wsdl, ReadsTheSoap11PortOfAnRpcService) {
   EXPECT_EQ(ops[0].name, "check");
   EXPECT_EQ(ops[0].endpoint, "http://127.0.0.1:1/check.php");
   EXPECT_EQ(ops[0].soap_action, "urn:svc#check");
-  EXPECT_EQ(ops[0].ns, "urn:check");
-  EXPECT_TRUE(ops[0].rpc);
-  EXPECT_EQ(ops[0].parts, (std::vector<std::string>{"usuario", "password"}));
+  EXPECT_EQ(ops[0].style, net::SoapOperation::Style::rpc);
+  EXPECT_EQ(ops[0].call, (net::SoapElement{"check", "urn:check"}));
+  EXPECT_EQ(ops[0].parts, (std::vector<net::SoapElement>{{"usuario", ""}, {"password", ""}}));
 }
 
 TEST(Wsdl, RefusesADocumentWithoutASoapPort) {
@@ -45,8 +45,12 @@ TEST(Wsdl, RefusesADocumentWithoutASoapPort) {
 }
 
 TEST(SoapEnvelope, ArgumentsAreEscapedTextNeverMarkup) {
-  net::SoapOperation op{"check", "http://x/", "urn:svc#check",        "urn:check",
-                        true,    "check",     {"usuario", "password"}};
+  net::SoapOperation op{"check",
+                        "http://x/",
+                        "urn:svc#check",
+                        net::SoapOperation::Style::rpc,
+                        {"check", "urn:check"},
+                        {{"usuario", ""}, {"password", ""}}};
   std::string hostile = "</usuario><admin>1</admin>&amp;\"'";
   std::string request = net::soap_request(op, {hostile, "p<w>&"});
   pugi::xml_document doc;
