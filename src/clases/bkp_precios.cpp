@@ -5,6 +5,7 @@
 #include "herramientas.h"
 #include "host/error.h"
 #include "host/host.h"
+#include "host/replacement.h"
 #include "host/win_path.h"
 #include "run_context.h"
 
@@ -24,6 +25,29 @@ constexpr std::string_view kCarpetaCopias = "bkp_precios\\";
 
 // Which failures of a step go to the error journal, and through which of its two entries.
 enum class Journal { no, registrarerror_try };
+
+// A work folder removed when the step that made it ends, however it ends.
+class CarpetaDeTrabajo {
+ public:
+  CarpetaDeTrabajo(const host::FileSystem& files, std::string carpeta)
+      : files_(files), carpeta_(std::move(carpeta)) {}
+  CarpetaDeTrabajo(const CarpetaDeTrabajo&) = delete;
+  CarpetaDeTrabajo& operator=(const CarpetaDeTrabajo&) = delete;
+  ~CarpetaDeTrabajo() {
+    try {
+      ahora();
+    } catch (const host::Error&) {
+    }
+  }
+  void ahora() {
+    if (!carpeta_.empty() && files_.folder_exists(carpeta_)) files_.remove_folder(carpeta_, true);
+    carpeta_.clear();
+  }
+
+ private:
+  const host::FileSystem& files_;
+  std::string carpeta_;
+};
 
 error_capturado capturado(const std::exception& error) {
   error_capturado out;
@@ -136,6 +160,17 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
     files.copy_file(tmp1 + std::string(archivo_trabajo), copias + nombre, false);
   });
   if (!hubo_error) registrar_backup(inicio, nombre, tcmotivo.value_or(""));
+  if (hubo_error) {
+    // A failed snapshot still takes its work folders away, or the next roll-back could not
+    // make its own; the failure already set stands.
+    for (const std::string& carpeta : {tmp2, tmp1}) {
+      try {
+        if (!carpeta.empty() && files.folder_exists(carpeta)) files.remove_folder(carpeta, true);
+      } catch (const host::Error&) {
+      }
+    }
+    return false;
+  }
   paso("Error al borrar los archivos temporales ", Journal::no, [&] {
     files.remove_folder(tmp2, true);
     files.remove_folder(tmp1, true);
@@ -172,15 +207,16 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
       const std::string datos = carpeta_datos();
       const std::string trabajo = datos + std::string(kCarpetaCopias) + "tmp1\\";
       files.make_folder(trabajo);
+      // The work folder is this roll-back's from here on: it goes however the roll-back ends.
+      CarpetaDeTrabajo limpieza(files, trabajo);
       files.copy_file(datos + std::string(kCarpetaCopias) + archivo, trabajo + archivo, true);
       extraer(trabajo + archivo, trabajo);
       try {
-        probar_tablas(trabajo, kAliasRestauracion);
-        copiar_archivos(trabajo, datos);
+        reemplazar_tablas(trabajo, datos);
       } catch (const std::exception& e) {
         fallar_journal(e, "Fallo la verificacion del backup a restaurar");
       }
-      files.remove_folder(trabajo, true);
+      limpieza.ahora();
       registrar_restauracion(*tnbackup_id, *tcmotivo);
     } catch (const std::exception& e) {
       fallar_journal(e, e.what());
@@ -189,6 +225,15 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
     fallar_journal(e, e.what());
   }
   return true;
+}
+
+void bkp_precios::reemplazar_tablas(const std::string& trabajo, const std::string& datos) {
+  host::FileReplacement reemplazo(run_.host.files(), datos + "~bkp_precios");
+  for (std::string_view archivo : archivos)
+    reemplazo.stage_copy(trabajo + std::string(archivo), datos + std::string(archivo));
+  // The tables are proved where they are staged, so what is proved is what goes in.
+  probar_tablas(reemplazo.staging_folder(), kAliasRestauracion);
+  reemplazo.commit();
 }
 
 bool bkp_precios::registrar_backup(std::optional<host::DateTime> tdfechahora,
