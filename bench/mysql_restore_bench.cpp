@@ -21,9 +21,13 @@
 #include "host/host.h"
 #include "host/process.h"
 #include "run_context.h"
+#include "timing.h"
 #include "ui/scripted_dialogs.h"
 
 namespace {
+
+using benchtiming::median;
+using benchtiming::seconds;
 
 constexpr std::uintmax_t kDumpBytes = 100ull * 1024 * 1024;
 constexpr const char* kCarpeta = "C:\\Luskix\\BACKUP";
@@ -112,18 +116,6 @@ struct Bench {
   std::vector<double> restore_seconds;
   std::vector<double> ratios;  // restore / load of each iteration
 };
-
-template <typename F>
-double seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 }  // namespace
 

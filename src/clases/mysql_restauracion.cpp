@@ -95,15 +95,16 @@ int correr(RunContext& run, mysql_batch::RunFiles& temporales, const std::string
   return ejecutar_batch(run, ruta);
 }
 
-Copia copiar(RunContext& run, mysql_batch::RunFiles& temporales, const Archivos& a,
+Copia copiar(RunContext& run, mysql_batch::RunFiles& temporales, const Archivos& rutas,
              const mysql_batch::DumpLines& copia) {
   const int estado =
-      correr(run, temporales, a.batch_copia, mysql_batch::safety_dump(copia, a.consulta));
+      correr(run, temporales, rutas.batch_copia, mysql_batch::safety_dump(copia, rutas.consulta));
   if (estado != 0 && estado != 2) return Copia::sin_acceso;
   const host::FileSystem& files = run.host.files();
-  const std::string respuesta = files.file_exists(a.consulta) ? files.read_file(a.consulta) : "";
+  const std::string respuesta =
+      files.file_exists(rutas.consulta) ? files.read_file(rutas.consulta) : "";
   if (sin_blancos_al_inicio(respuesta).starts_with("0")) return Copia::sin_base;
-  if (estado != 0 || !files.file_exists(a.copia) || files.file_size(a.copia) == 0)
+  if (estado != 0 || !files.file_exists(rutas.copia) || files.file_size(rutas.copia) == 0)
     return Copia::fallida;
   return Copia::hecha;
 }
@@ -147,16 +148,16 @@ Resultado restaurar(RunContext& run, const Cuenta& cuenta, std::string_view dump
     const std::string temporal = host::winpath::add_backslash(run.oapp->carpeta_temporal);
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
 
-    Archivos a(files, temporal + "restore_" + run.host.names().next());
-    const mysql_batch::DumpLines carga{cuenta.programas, a.opciones, base, archivo};
-    const mysql_batch::DumpLines copia{cuenta.programas, a.opciones, base, a.copia};
+    Archivos rutas(files, temporal + "restore_" + run.host.names().next());
+    const mysql_batch::DumpLines carga{cuenta.programas, rutas.opciones, base, archivo};
+    const mysql_batch::DumpLines copia{cuenta.programas, rutas.opciones, base, rutas.copia};
     if (!mysql_batch::fits_batch_line(carga) || !mysql_batch::fits_batch_line(copia) ||
-        !mysql_batch::fits_batch_line(a.consulta))
+        !mysql_batch::fits_batch_line(rutas.consulta))
       return fallo(std::string(nombre_no_valido));
     mysql_batch::RunFiles temporales(files);
-    temporales.write_options(a.opciones, cuenta.usuario, cuenta.clave);
+    temporales.write_options(rutas.opciones, cuenta.usuario, cuenta.clave);
 
-    const Copia hecha = copiar(run, temporales, a, copia);
+    const Copia hecha = copiar(run, temporales, rutas, copia);
     if (hecha == Copia::sin_acceso)
       return fallo("no se pudo acceder a la base de datos " + base +
                    " para copiarla antes de restaurar; no se modificó la base de datos");
@@ -166,30 +167,30 @@ Resultado restaurar(RunContext& run, const Cuenta& cuenta, std::string_view dump
 
     // From here the database may be dropped: until it holds the dump or what it held, the
     // copy is all there is of it.
-    a.conservar_copia = hecha == Copia::hecha;
+    rutas.conservar_copia = hecha == Copia::hecha;
     int estado = -1;
     try {
-      estado = correr(run, temporales, a.batch_carga, mysql_batch::restore(carga));
+      estado = correr(run, temporales, rutas.batch_carga, mysql_batch::restore(carga));
     } catch (const host::Error&) {
     }
     if (estado == 0) {
-      a.conservar_copia = false;
+      rutas.conservar_copia = false;
       return {true, {}};
     }
     const std::string no_cargo = "no se pudo cargar " + archivo + " en la base de datos " + base;
     try {
       const std::string vuelta =
           hecha == Copia::hecha ? mysql_batch::restore(copia) : mysql_batch::drop(copia);
-      if (correr(run, temporales, a.batch_vuelta, vuelta) == 0) {
-        a.conservar_copia = false;
+      if (correr(run, temporales, rutas.batch_vuelta, vuelta) == 0) {
+        rutas.conservar_copia = false;
         return fallo(no_cargo + "; la base de datos quedó como estaba");
       }
     } catch (const host::Error&) {
     }
-    if (!a.conservar_copia)
+    if (!rutas.conservar_copia)
       return fallo(no_cargo + " y no se pudo quitar la base de datos que la carga creó");
     return fallo(no_cargo + " ni volver a cargar la base de datos anterior; su copia quedó en " +
-                 a.copia);
+                 rutas.copia);
   } catch (const host::Error& error) {
     return fallo(error.what());
   }
