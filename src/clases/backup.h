@@ -65,6 +65,8 @@ class backup {
   static constexpr std::string_view carpeta_servidor = "/ftp/upload/backups/";
   static constexpr std::string_view archivo_log = "backup_log.txt";
   static constexpr std::string_view archivo_dump = "backup.sql";
+  // The name, in the data folder, of the restore's swap of the tables.
+  static constexpr std::string_view reemplazo_restauracion = "~restauracion";
 
   // --- Operations for the caller ---------------------------------------------------------------
   // True when every step succeeded and the backup was registered. Errors of the settings, of

@@ -44,7 +44,7 @@ bool backup::reemplazar_tablas(const std::string& carpeta) {
   };
   const std::string fallo = "; no se restauró ningún dato";
   try {
-    host::FileReplacement reemplazo(ofs, datos + "~restauracion");
+    host::FileReplacement reemplazo(ofs, datos + std::string(reemplazo_restauracion));
     std::vector<std::string> tablas;
     for (const std::string& nombre : nombres) {
       const std::string nuevo = reemplazo.stage(datos + nombre);

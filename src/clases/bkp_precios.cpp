@@ -22,6 +22,8 @@ constexpr std::array<std::string_view, 4> kAliasRestauracion = {
     "arti0001_bkp", "artialter0001_bkp", "precios0001_bkp", "listas0001_bkp"};
 
 constexpr std::string_view kCarpetaCopias = "bkp_precios\\";
+// The name, in the data folder, of the roll-back's swap of the live tables.
+constexpr std::string_view kReemplazo = "~bkp_precios";
 
 // Which failures of a step go to the error journal, and through which of its two entries.
 enum class Journal { no, registrarerror_try };
@@ -142,8 +144,11 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
     vaciar(tmp1);
     vaciar(tmp2);
   });
-  paso("Error al copiar los archivos a la carpeta temporal ", Journal::registrarerror_try,
-       [&] { copiar_archivos(datos, tmp1); });
+  paso("Error al copiar los archivos a la carpeta temporal ", Journal::registrarerror_try, [&] {
+    // A roll-back cut off while it swapped the tables is finished or undone before they are read.
+    host::FileReplacement::recover(files, datos + std::string(kReemplazo));
+    copiar_archivos(datos, tmp1);
+  });
   paso("Error al comprimir los archivos de la carpeta temporal ", Journal::registrarerror_try, [&] {
     ozip->archivozip = tmp1 + std::string(archivo_trabajo);
     for (std::string_view archivo : archivos) ozip->agregar(tmp1 + std::string(archivo), "+");
@@ -206,7 +211,12 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
     try {
       const std::string datos = carpeta_datos();
       const std::string trabajo = datos + std::string(kCarpetaCopias) + "tmp1\\";
-      files.make_folder(trabajo);
+      // What a killed snapshot or roll-back left there is taken over, so a roll-back run again
+      // after a kill ends as one clean run.
+      if (files.folder_exists(trabajo))
+        vaciar(trabajo);
+      else
+        files.make_folder(trabajo);
       // The work folder is this roll-back's from here on: it goes however the roll-back ends.
       CarpetaDeTrabajo limpieza(files, trabajo);
       files.copy_file(datos + std::string(kCarpetaCopias) + archivo, trabajo + archivo, true);
@@ -228,7 +238,7 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
 }
 
 void bkp_precios::reemplazar_tablas(const std::string& trabajo, const std::string& datos) {
-  host::FileReplacement reemplazo(run_.host.files(), datos + "~bkp_precios");
+  host::FileReplacement reemplazo(run_.host.files(), datos + std::string(kReemplazo));
   for (std::string_view archivo : archivos)
     reemplazo.stage_copy(trabajo + std::string(archivo), datos + std::string(archivo));
   // The tables are proved where they are staged, so what is proved is what goes in.

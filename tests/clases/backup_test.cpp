@@ -1,6 +1,8 @@
 // The full backup into a folder and its restore, on real tables, archives and the cipher; the
 // product without a MySQL database (the database part runs against a server elsewhere).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "backup_fixture.h"
 #include "clases/backup.h"
@@ -320,6 +322,46 @@ TEST_F(BackupTest, FolderCopyTakesTablesAndProgramsAndJournalsEachFailure) {
     EXPECT_NE(fila[1].find("C:\\no_existe\\"), std::string::npos) << fila[1];
   }
 }
+
+#if VELMORA_FAULT_INJECTION
+TEST_F(BackupTest, ARestoreKilledWhileSwappingEndsAsOneCleanRunWhenRunAgain) {
+  backup b(r.run);
+  b.carpeta_destino_backup = "C:\\Copias";
+  ASSERT_TRUE(b.hacer_backup());
+  const std::string archivo = "C:\\Copias\\" + b.archivobackup;
+  const auto respaldadas = r.table_files();
+  r.make_table(std::string(kDatos) + "CLIENTES.DBF",
+               {col("CODIGO", FieldType::character, 5), col("NOMBRE", FieldType::character, 30),
+                col("NOTAS", FieldType::memo)},
+               {{{"CODIGO", "00009"}, {"NOMBRE", "Otro"}, {"NOTAS", "nuevo"}}},
+               {{"CODIGO", "CODIGO"}});
+  const auto cambiadas = r.table_files();
+
+  // A restore stopped with one file swapped, as a kill there would.
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::setenv("VELMORA_FAULT", "replace.swapping", 1);
+    backup(r.run).restaurar_backup(archivo);
+    ::_exit(0);
+  }
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  ASSERT_EQ(WEXITSTATUS(estado), 86);
+
+  // A backup taken now packs the tables as they were before the cut-off restore.
+  velmora::backup otro(r.run);
+  otro.carpeta_destino_backup = "C:\\Copias\\Otra";
+  r.test_host().clock().advance_seconds(1);
+  ASSERT_TRUE(otro.hacer_backup()) << testing::PrintToString(r.boxes());
+  EXPECT_EQ(r.table_files(), cambiadas);
+
+  // The restore run again ends as one clean run.
+  EXPECT_TRUE(b.restaurar_backup(archivo));
+  EXPECT_EQ(r.table_files(), respaldadas);
+  for (const std::string& nombre : r.names_in(kDatos))
+    EXPECT_EQ(nombre.find("~restauracion"), std::string::npos) << nombre;
+}
+#endif
 
 }  // namespace
 }  // namespace backuptest

@@ -1,6 +1,8 @@
 // Snapshots of the price tables and their roll-back, on real tables with memo and index files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -264,6 +266,45 @@ TEST_F(BkpPreciosTest, SecondSnapshotInTheSameSecondKeepsTheFirstFile) {
   EXPECT_EQ(r.rows(std::string(kDatos) + "articulos.dbf", {"NOMBRE"}),
             std::vector<std::vector<std::string>>{{"Yerba 1kg"}});
 }
+
+#if VELMORA_FAULT_INJECTION
+TEST_F(BkpPreciosTest, ARollBackKilledWhileSwappingEndsAsOneCleanRunWhenRunAgain) {
+  bkp_precios p(r.run);
+  ASSERT_TRUE(p.backup("base"));
+  const auto antes = precios();
+  for (const char* despues : {"roll-back", "snapshot"}) {
+    SCOPED_TRACE(despues);
+    escribir_precios("cambiado", "1.00", "cambiado");
+    const auto cambiados = precios();
+    // A roll-back stopped with one file swapped, as a kill there would.
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::setenv("VELMORA_FAULT", "replace.swapping", 1);
+      bkp_precios(r.run).restaurar(1, "x");
+      ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    ASSERT_EQ(WEXITSTATUS(estado), 86);
+    ASSERT_TRUE(r.files().exists(kSnapshots + "tmp1"));
+
+    p.reiniciar_error();
+    if (std::string(despues) == "roll-back") {
+      p.restaurar(1, "x");
+      EXPECT_FALSE(p.hubo_error) << p.error_mensaje;
+      EXPECT_EQ(precios(), antes);
+    } else {
+      // A snapshot reads the tables as they were before the cut-off roll-back.
+      r.test_host().clock().advance_seconds(1);
+      ASSERT_TRUE(p.backup("tras el corte")) << p.error_mensaje;
+      EXPECT_EQ(precios(), cambiados);
+    }
+    EXPECT_FALSE(r.files().exists(kSnapshots + "tmp1"));
+    for (const std::string& nombre : r.names_in(kDatos))
+      EXPECT_EQ(nombre.find("~bkp_precios"), std::string::npos) << nombre;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace backuptest
