@@ -166,14 +166,8 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
   });
   if (!hubo_error) registrar_backup(inicio, nombre, tcmotivo.value_or(""));
   if (hubo_error) {
-    // A failed snapshot still takes its work folders away, or the next roll-back could not
-    // make its own; the failure already set stands.
-    for (const std::string& carpeta : {tmp2, tmp1}) {
-      try {
-        if (!carpeta.empty() && files.folder_exists(carpeta)) files.remove_folder(carpeta, true);
-      } catch (const host::Error&) {
-      }
-    }
+    // A failed snapshot leaves nothing behind either; the failure already set stands.
+    const CarpetaDeTrabajo sin_tmp2(files, tmp2), sin_tmp1(files, tmp1);
     return false;
   }
   paso("Error al borrar los archivos temporales ", Journal::no, [&] {
