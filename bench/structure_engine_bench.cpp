@@ -15,6 +15,7 @@
 #include "herramientas.h"
 #include "host/host.h"
 #include "run_context.h"
+#include "timing.h"
 #include "ui/scripted_dialogs.h"
 #include "xbase/session.h"
 #include "xbase/structure_change.h"
@@ -64,8 +65,8 @@ xbase::StructureChange widen_and_add() {
   return change;
 }
 
-template <typename F>
-double seconds(F&& f);
+using benchtiming::median;
+using benchtiming::seconds;
 
 struct Bench {
   testsupport::TestHost test_host;
@@ -128,18 +129,6 @@ struct Bench {
     }
   }
 };
-
-template <typename F>
-double seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "clases/text.h"
 #include "host/error.h"
 #include "host/host.h"
+#include "host/replacement.h"
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
@@ -109,6 +110,9 @@ bool backup::hacer_backup(std::optional<bool> lUploadBackup) {
 
   if (seguir) {
     informar_estado("Copiando archivos a la carpeta temporal", 15);
+    // A restore cut off while it swapped the tables is finished or undone before they are read.
+    host::FileReplacement::recover(
+        ofs, wp::add_backslash(oapp().carpeta_datos_sistema) + std::string(reemplazo_restauracion));
     seguir = copiar_archivos_a_carpeta_temporal();
     informar_estado("Copiados los archivos a la carpeta temporal", 20);
   }

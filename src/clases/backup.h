@@ -7,13 +7,14 @@
 //   backup.cpp           creation, the backup's chain of steps, its checks and progress
 //   backup_archivo.cpp   work folder, copies of one kind of file, cipher, archive, folder copy
 //   backup_entrega.cpp   the archive's local copy, its delivery to a folder or the server
-//   backup_restaurar.cpp the restore
+//   backup_restaurar.cpp the restore: the tables as one set, then the database
 //   backup_registro.cpp  the register BACKUPS and the error log
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "clases/cryp.h"
 #include "clases/ftp.h"
@@ -64,13 +65,17 @@ class backup {
   static constexpr std::string_view carpeta_servidor = "/ftp/upload/backups/";
   static constexpr std::string_view archivo_log = "backup_log.txt";
   static constexpr std::string_view archivo_dump = "backup.sql";
+  // The name, in the data folder, of the restore's swap of the tables.
+  static constexpr std::string_view reemplazo_restauracion = "~restauracion";
 
   // --- Operations for the caller ---------------------------------------------------------------
   // True when every step succeeded and the backup was registered. Errors of the settings, of
   // the free space of a drive or of the register reach the caller as host::Error.
   bool hacer_backup(std::optional<bool> lUploadBackup = std::nullopt);
   // True when the tables (and the database, when the archive holds its dump) were restored
-  // and the restoration registered; nothing is replaced when the archive cannot be read whole.
+  // and the restoration registered. The tables are replaced as one set only when every file
+  // was deciphered and every table opens; the database only after them, and only through the
+  // access object's verified restore. Every failure is shown with its reason.
   bool restaurar_backup(std::string_view tcRutaArchivoBackup);
   // Copies the folder's tables, their indexes and programs into an existing folder; every
   // failed copy is journaled and the copy goes on. Always true.
@@ -127,6 +132,16 @@ class backup {
                        const std::function<bool(const std::string&)>& accion);
   void borrar_carpeta(const std::string& carpeta);
   bool descomprimir_en(const std::string& archivo, const std::string& carpeta);
+  // The error journal and the resource table, which no backup carries (by their file stem).
+  static bool fuera_del_backup(std::string_view tcarchivo);
+  // The names of a folder's files of one kind that a backup carries; nullopt, shown and
+  // logged, when the folder has none of that kind.
+  std::optional<std::vector<std::string>> archivos_del_tipo(std::string_view tcextension,
+                                                            const std::string& tcorigen);
+  // The restore's tables: every file staged beside the data folder's, each table opened there
+  // with its index and memo, then the whole set swapped in; false, shown and logged, with the
+  // data folder as it was.
+  bool reemplazar_tablas(const std::string& carpeta);
 
   RunContext& run_;
 };

@@ -23,10 +23,6 @@ constexpr std::array<std::string_view, 4> kPatronesArchivados = {"*.DBF", "*.FPT
                                                                  "*.SQL"};
 constexpr std::array<std::string_view, 5> kTiposValidos = {"DBF", "CDX", "FPT", "CAB", "ZIP"};
 
-bool contiene(std::string_view texto, std::string_view parte) {
-  return texto.find(parte) != std::string_view::npos;
-}
-
 // The tax number in the archive's name: the setting without dashes, "nocuit" when unreadable.
 std::string cuit_para_nombre(const std::optional<vacio>& oconfig) {
   if (!oconfig) return "nocuit";
@@ -67,39 +63,52 @@ bool backup::copiar_archivos(std::string_view tcextension, std::string_view tcor
     return false;
   }
   const std::string origen(tcorigen);
-  std::vector<host::DirEntry> archivos;
-  try {
-    archivos = ofs.list(origen, "*." + extension);
-  } catch (const host::Error&) {
-    // A missing folder holds no files.
-  }
-  std::erase_if(archivos, [](const host::DirEntry& e) { return e.is_folder; });
-  if (archivos.empty()) {
-    const std::string mensaje = "No se encontraron archivos de tipo " + extension + " en " + origen;
-    run_.dialogs.message_box(mensaje, ui::kIconInformation, "Información");
-    registrar_error(ruta_log(), mensaje);
-    return false;
-  }
+  const std::optional<std::vector<std::string>> archivos = archivos_del_tipo(extension, origen);
+  if (!archivos) return false;
 
   const std::string destino = wp::add_backslash(tcdestino);
-  const std::string recursos = std::string(estructuras::tabla_recursos_nombre) + "." + extension;
-  const std::string journal = "ERRORES." + extension;
-  for (const host::DirEntry& archivo : archivos) {
-    const std::string nombre = wp::upper(archivo.name);
-    if (contiene(nombre, recursos) || contiene(nombre, journal)) continue;
-    const std::string ruta = wp::add_backslash(origen) + archivo.name;
+  for (const std::string& archivo : *archivos) {
+    const std::string ruta = wp::add_backslash(origen) + archivo;
     if (!ofs.file_exists(ruta)) {
       fallar_copia("Error: No se encontró el archivo " + ruta);
       return false;
     }
     try {
-      ofs.copy_file(ruta, destino + archivo.name, true);
+      ofs.copy_file(ruta, destino + archivo, true);
     } catch (const host::Error& e) {
       fallar_copia("No se pudo copiar el archivo " + ruta + " - " + e.what());
       return false;
     }
   }
   return true;
+}
+
+bool backup::fuera_del_backup(std::string_view tcarchivo) {
+  // By the exact stem: a product table whose name merely ends in "ERRORES" is backed up.
+  const std::string tabla = wp::upper(wp::stem(tcarchivo));
+  return tabla == "ERRORES" || tabla == wp::upper(estructuras::tabla_recursos_nombre);
+}
+
+std::optional<std::vector<std::string>> backup::archivos_del_tipo(std::string_view tcextension,
+                                                                  const std::string& tcorigen) {
+  std::vector<host::DirEntry> entradas;
+  try {
+    entradas = ofs.list(tcorigen, "*." + std::string(tcextension));
+  } catch (const host::Error&) {
+    // A missing folder holds no files.
+  }
+  std::vector<std::string> archivos;
+  for (const host::DirEntry& entrada : entradas)
+    if (!entrada.is_folder) archivos.push_back(entrada.name);
+  if (archivos.empty()) {
+    const std::string mensaje =
+        "No se encontraron archivos de tipo " + std::string(tcextension) + " en " + tcorigen;
+    run_.dialogs.message_box(mensaje, ui::kIconInformation, "Información");
+    registrar_error(ruta_log(), mensaje);
+    return std::nullopt;
+  }
+  std::erase_if(archivos, [](const std::string& nombre) { return fuera_del_backup(nombre); });
+  return archivos;
 }
 
 void backup::fallar_copia(const std::string& mensaje) {

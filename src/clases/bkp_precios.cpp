@@ -5,6 +5,7 @@
 #include "herramientas.h"
 #include "host/error.h"
 #include "host/host.h"
+#include "host/replacement.h"
 #include "host/win_path.h"
 #include "run_context.h"
 
@@ -21,9 +22,34 @@ constexpr std::array<std::string_view, 4> kAliasRestauracion = {
     "arti0001_bkp", "artialter0001_bkp", "precios0001_bkp", "listas0001_bkp"};
 
 constexpr std::string_view kCarpetaCopias = "bkp_precios\\";
+// The name, in the data folder, of the roll-back's swap of the live tables.
+constexpr std::string_view kReemplazo = "~bkp_precios";
 
 // Which failures of a step go to the error journal, and through which of its two entries.
 enum class Journal { no, registrarerror_try };
+
+// A work folder removed when the step that made it ends, however it ends.
+class CarpetaDeTrabajo {
+ public:
+  CarpetaDeTrabajo(const host::FileSystem& files, std::string carpeta)
+      : files_(files), carpeta_(std::move(carpeta)) {}
+  CarpetaDeTrabajo(const CarpetaDeTrabajo&) = delete;
+  CarpetaDeTrabajo& operator=(const CarpetaDeTrabajo&) = delete;
+  ~CarpetaDeTrabajo() {
+    try {
+      ahora();
+    } catch (const host::Error&) {
+    }
+  }
+  void ahora() {
+    if (!carpeta_.empty() && files_.folder_exists(carpeta_)) files_.remove_folder(carpeta_, true);
+    carpeta_.clear();
+  }
+
+ private:
+  const host::FileSystem& files_;
+  std::string carpeta_;
+};
 
 error_capturado capturado(const std::exception& error) {
   error_capturado out;
@@ -118,8 +144,11 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
     vaciar(tmp1);
     vaciar(tmp2);
   });
-  paso("Error al copiar los archivos a la carpeta temporal ", Journal::registrarerror_try,
-       [&] { copiar_archivos(datos, tmp1); });
+  paso("Error al copiar los archivos a la carpeta temporal ", Journal::registrarerror_try, [&] {
+    // A roll-back cut off while it swapped the tables is finished or undone before they are read.
+    host::FileReplacement::recover(files, datos + std::string(kReemplazo));
+    copiar_archivos(datos, tmp1);
+  });
   paso("Error al comprimir los archivos de la carpeta temporal ", Journal::registrarerror_try, [&] {
     ozip->archivozip = tmp1 + std::string(archivo_trabajo);
     for (std::string_view archivo : archivos) ozip->agregar(tmp1 + std::string(archivo), "+");
@@ -136,6 +165,11 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
     files.copy_file(tmp1 + std::string(archivo_trabajo), copias + nombre, false);
   });
   if (!hubo_error) registrar_backup(inicio, nombre, tcmotivo.value_or(""));
+  if (hubo_error) {
+    // A failed snapshot leaves nothing behind either; the failure already set stands.
+    const CarpetaDeTrabajo sin_tmp2(files, tmp2), sin_tmp1(files, tmp1);
+    return false;
+  }
   paso("Error al borrar los archivos temporales ", Journal::no, [&] {
     files.remove_folder(tmp2, true);
     files.remove_folder(tmp1, true);
@@ -171,16 +205,22 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
     try {
       const std::string datos = carpeta_datos();
       const std::string trabajo = datos + std::string(kCarpetaCopias) + "tmp1\\";
-      files.make_folder(trabajo);
+      // What a killed snapshot or roll-back left there is taken over, so a roll-back run again
+      // after a kill ends as one clean run.
+      if (files.folder_exists(trabajo))
+        vaciar(trabajo);
+      else
+        files.make_folder(trabajo);
+      // The work folder is this roll-back's from here on: it goes however the roll-back ends.
+      CarpetaDeTrabajo limpieza(files, trabajo);
       files.copy_file(datos + std::string(kCarpetaCopias) + archivo, trabajo + archivo, true);
       extraer(trabajo + archivo, trabajo);
       try {
-        probar_tablas(trabajo, kAliasRestauracion);
-        copiar_archivos(trabajo, datos);
+        reemplazar_tablas(trabajo, datos);
       } catch (const std::exception& e) {
         fallar_journal(e, "Fallo la verificacion del backup a restaurar");
       }
-      files.remove_folder(trabajo, true);
+      limpieza.ahora();
       registrar_restauracion(*tnbackup_id, *tcmotivo);
     } catch (const std::exception& e) {
       fallar_journal(e, e.what());
@@ -189,6 +229,15 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
     fallar_journal(e, e.what());
   }
   return true;
+}
+
+void bkp_precios::reemplazar_tablas(const std::string& trabajo, const std::string& datos) {
+  host::FileReplacement reemplazo(run_.host.files(), datos + std::string(kReemplazo));
+  for (std::string_view archivo : archivos)
+    reemplazo.stage_copy(trabajo + std::string(archivo), datos + std::string(archivo));
+  // The tables are proved where they are staged, so what is proved is what goes in.
+  probar_tablas(reemplazo.staging_folder(), kAliasRestauracion);
+  reemplazo.commit();
 }
 
 bool bkp_precios::registrar_backup(std::optional<host::DateTime> tdfechahora,

@@ -54,6 +54,9 @@ class bkp_precios {
   // host::Error when one cannot be opened with its index and memo files.
   void probar_tablas(const std::string& carpeta, const std::array<std::string_view, 4>& alias);
   void copiar_archivos(const std::string& origen, const std::string& destino);
+  // The snapshot's nine files from the work folder over the live ones as one set: staged
+  // beside them, proved there, then swapped in; host::Error with the live files as they were.
+  void reemplazar_tablas(const std::string& trabajo, const std::string& datos);
   void extraer(const std::string& archivo, const std::string& carpeta);
   void vaciar(const std::string& carpeta) const;
   void fallar(std::string mensaje);

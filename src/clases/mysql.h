@@ -5,12 +5,15 @@
 //
 // Dumps and restores pass the account to the programs in a client option file that only its
 // owner can read and that is deleted after the run, so no password stands on a command line.
-// A dump counts when the program succeeded and left a non-empty file; a restore refuses a
-// missing or empty dump before it touches the database and reports the load's real outcome.
+// A dump is written beside the earlier one and takes its place only when the program succeeded
+// and left a non-empty file. A restore refuses a missing, empty or blank dump, and replaces the
+// database only through the verified restore (mysql_restauracion.h): on any failure the
+// database is left as it was.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "clases/mysql_restauracion.h"
 #include "host/odbc/connection.h"
 #include "host/secret.h"
 
@@ -74,19 +77,12 @@ class mysql {
   static constexpr std::string_view query_log = "c:\\luskix\\query_log.txt";
 
  private:
-  struct Credentials {
-    std::string usuario;
-    const host::Secret& clave;
-    std::string basedatos;
-    std::string programas;  // folder of the database programs
-  };
-  // The restore shared by restaurar_backup and restaurar_backup_full.
-  bool restaurar(std::string_view archivo, const Credentials& cuenta);
+  // The restore shared by restaurar_backup and restaurar_backup_full: the refusals, then the
+  // verified restore.
+  bool restaurar(std::string_view archivo, const mysql_restauracion::Cuenta& cuenta);
   // Shows the refusal for a missing programs folder; true when the folder is usable.
   bool carpeta_programas_valida(std::string_view carpeta, std::string_view mensaje_sin_ruta,
                                 std::string_view mensaje_sin_carpeta);
-  // Runs "cmd.exe /C" with a batch file in a console, polled while windows stay alive.
-  int ejecutar_batch(const std::string& batch);
   // The application object's temporary folder, with a trailing backslash.
   std::string carpeta_temporal() const;
   void registrar_consulta(std::string_view sentencia) const;

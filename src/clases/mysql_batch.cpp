@@ -135,4 +135,25 @@ std::string restore(const DumpLines& lines) {
        failed, stop, "echo Restauración completada con éxito."});
 }
 
+std::string safety_dump(const DumpLines& lines, std::string_view probe_file) {
+  const std::string probe =
+      "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
+      mysql_texts::sql_literal(lines.database) + "';";
+  return lines_of({"@echo off", "echo Copiando la base de datos actual...",
+                   client(lines, "mysql.exe") + " -N -e " + quoted_for_batch(probe) + " > " +
+                       quoted_for_batch(probe_file),
+                   "if errorlevel 1 exit /b 1",
+                   client(lines, "mysqldump.exe") + " --routines --events " +
+                       quoted_for_batch(lines.database) + " > " + quoted_for_batch(lines.dump_file),
+                   "if errorlevel 1 exit /b 2"});
+}
+
+std::string drop(const DumpLines& lines) {
+  return lines_of({"@echo off",
+                   client(lines, "mysql.exe") + " -e " +
+                       quoted_for_batch("DROP DATABASE IF EXISTS " +
+                                        mysql_texts::sql_identifier(lines.database) + ";"),
+                   "if errorlevel 1 exit /b 1"});
+}
+
 }  // namespace velmora::mysql_batch

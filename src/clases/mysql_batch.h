@@ -58,6 +58,13 @@ std::string backup(const DumpLines& lines);
 std::string backup_full(const DumpLines& lines);
 // Drops, creates and loads the database; ends with status 1 when any step failed.
 std::string restore(const DumpLines& lines);
+// What a restore takes before it drops anything: whether the database exists (the count of
+// databases of that name, written to `probe_file`), then its dump with routines and events
+// into `lines.dump_file`. Ends with status 1 when the server refused the account, 2 when the
+// dump failed (as it does for a database that does not exist).
+std::string safety_dump(const DumpLines& lines, std::string_view probe_file);
+// Drops the database: a failed restore into a database that did not exist before.
+std::string drop(const DumpLines& lines);
 
 // Whether a text can stand in double quotes on a batch line and mean only itself (no quote and
 // no line break; percent signs are doubled).

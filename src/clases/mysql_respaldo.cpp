@@ -2,9 +2,10 @@
 #include "clases/app.h"
 #include "clases/mysql.h"
 #include "clases/mysql_batch.h"
-#include "host/batch/shell.h"
+#include "clases/mysql_restauracion.h"
 #include "host/codepage.h"
 #include "host/host.h"
+#include "host/replacement.h"
 #include "host/win_path.h"
 #include "run_context.h"
 #include "ui/dialogs.h"
@@ -14,31 +15,19 @@ namespace {
 
 constexpr std::string_view kSoporte = "Contacte a Soporte";
 constexpr std::string_view kDumpFallido = "Error: No se pudo respaldar la base de datos.";
-// A name that would change what the batch line does is refused before anything runs.
-constexpr const char* kNombreNoValido =
-    "El nombre de la base de datos o una ruta contiene caracteres no permitidos";
 
 bool archivo_con_datos(const host::FileSystem& files, std::string_view path) {
   return files.file_exists(path) && files.file_size(path) > 0;
 }
 
-// A dump that failed is not left behind to pass for a backup.
-void descartar(const host::FileSystem& files, std::string_view path) {
-  try {
-    if (files.file_exists(path)) files.remove_file(path);
-  } catch (const host::Error&) {
-  }
+// A new dump is written beside the earlier one, which it replaces only once it is whole: a
+// dump that fails leaves the earlier file as it was.
+host::FileReplacement reemplazo_del_dump(const host::FileSystem& files, const std::string& dump) {
+  return host::FileReplacement(files,
+                               host::winpath::parent(dump) + "~" + host::winpath::file_name(dump));
 }
 
 }  // namespace
-
-int mysql::ejecutar_batch(const std::string& batch) {
-  const host::batch::Shell shell(run_.host);
-  const host::ProcessResult corrida =
-      shell.run_polled("cmd.exe /C \"" + batch + "\"", [this] { run_.dialogs.pump(); });
-  if (!corrida.started || corrida.timed_out) return -1;
-  return corrida.exit_code;
-}
 
 std::string mysql::carpeta_temporal() const {
   if (!run_.oapp) throw host::Error("Variable 'OAPP' is not found.", 12);
@@ -69,7 +58,6 @@ std::string mysql::backup(std::string_view tccarpeta) {
   const host::FileSystem& files = run_.host.files();
   const std::string dump = host::winpath::add_backslash(tccarpeta) + "backup.sql";
   std::string motivo(kDumpFallido);
-  bool corrio = false;  // from here on the dump's redirect may have written the file
   try {
     const std::string temporal = carpeta_temporal();
     if (!files.folder_exists(temporal)) files.make_folders(temporal);
@@ -77,16 +65,20 @@ std::string mysql::backup(std::string_view tccarpeta) {
     mysql_batch::RunFiles archivos(files);
     const std::string opciones = temporal + nombre + ".cnf";
     const std::string batch = temporal + nombre + ".bat";
-    const mysql_batch::DumpLines lineas{mysql_path, opciones, basedatos, dump};
-    if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
+    host::FileReplacement reemplazo = reemplazo_del_dump(files, dump);
+    const mysql_batch::DumpLines lineas{mysql_path, opciones, basedatos, reemplazo.stage(dump)};
+    if (!mysql_batch::fits_batch_line(lineas))
+      throw host::Error(std::string(mysql_restauracion::nombre_no_valido));
     archivos.write_options(opciones, usuario, clave);
     archivos.write(batch, host::cp1252::from_utf8(mysql_batch::backup(lineas)));
-    corrio = true;
-    if (ejecutar_batch(batch) == 0 && archivo_con_datos(files, dump)) return dump;
+    if (mysql_restauracion::ejecutar_batch(run_, batch) == 0 &&
+        archivo_con_datos(files, lineas.dump_file)) {
+      reemplazo.commit();
+      return dump;
+    }
   } catch (const host::Error& error) {
     motivo = error.what();
   }
-  if (corrio) descartar(files, dump);
   fallar(motivo);
   return {};
 }
@@ -103,46 +95,50 @@ bool mysql::backup_full(std::string_view tccarpeta, std::string_view tcarchivo,
   const std::string carpeta = host::winpath::add_backslash(tccarpeta);
   const std::string dump = carpeta + std::string(tcarchivo);
   std::string motivo(kDumpFallido);
-  bool corrio = false;  // from here on the dump's redirect may have written the file
   try {
     const std::string nombre = "backup_transicion_" + run_.host.names().next();
     mysql_batch::RunFiles archivos(files);
     const std::string opciones = carpeta + nombre + ".cnf";
     archivos.remove_later(carpeta + nombre + ".bat");
     if (!run_.oapp) throw host::Error("Variable 'OAPP' is not found.", 12);
-    const mysql_batch::DumpLines lineas{std::string(tcpath), opciones, std::string(tcbase), dump};
-    if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
+    host::FileReplacement reemplazo = reemplazo_del_dump(files, dump);
+    const mysql_batch::DumpLines lineas{std::string(tcpath), opciones, std::string(tcbase),
+                                        reemplazo.stage(dump)};
+    if (!mysql_batch::fits_batch_line(lineas))
+      throw host::Error(std::string(mysql_restauracion::nombre_no_valido));
     archivos.write_options(opciones, tcusuario, tcclave);
-    corrio = true;
     const int estado = run_.oapp->ejecutar_comando_windows(mysql_batch::backup_full(lineas),
                                                            carpeta, nombre + ".bat");
-    if (estado == 0 && archivo_con_datos(files, dump)) return true;
+    if (estado == 0 && archivo_con_datos(files, lineas.dump_file)) {
+      reemplazo.commit();
+      return true;
+    }
   } catch (const host::Error& error) {
     motivo = error.what();
   }
-  if (corrio) descartar(files, dump);
   fallar(motivo);
   return false;
 }
 
 bool mysql::restaurar_backup(std::string_view tcarchivo) {
-  return restaurar(tcarchivo, {usuario, clave, basedatos, mysql_path});
+  return restaurar(tcarchivo, {mysql_path, usuario, clave, basedatos});
 }
 
 bool mysql::restaurar_backup_full(std::string_view tcarchivo, std::string_view tcusuario,
                                   const host::Secret& tcclave, std::string_view tcbase,
                                   std::string_view tcpath) {
   return restaurar(tcarchivo,
-                   {std::string(tcusuario), tcclave, std::string(tcbase), std::string(tcpath)});
+                   {std::string(tcpath), std::string(tcusuario), tcclave, std::string(tcbase)});
 }
 
-bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta) {
+bool mysql::restaurar(std::string_view archivo, const mysql_restauracion::Cuenta& cuenta) {
   const host::FileSystem& files = run_.host.files();
-  // An empty dump would leave an empty database: it is refused before anything is touched.
+  // An empty or blank dump would leave an empty database: it is refused before anything.
   bool utilizable = false;
   try {
     utilizable = archivo.find_first_not_of(' ') != std::string_view::npos &&
-                 archivo_con_datos(files, archivo);
+                 archivo_con_datos(files, archivo) &&
+                 mysql_restauracion::tiene_contenido(files, archivo);
   } catch (const host::Error&) {
   }
   if (!utilizable) {
@@ -154,25 +150,11 @@ bool mysql::restaurar(std::string_view archivo, const Credentials& cuenta) {
                                 "No se encuentra la carpeta indicada como la ubicación de MySQL")) {
     return false;
   }
-  try {
-    const std::string temporal = carpeta_temporal();
-    if (!files.folder_exists(temporal)) files.make_folders(temporal);
-    const std::string nombre = "restore_" + run_.host.names().next();
-    mysql_batch::RunFiles archivos(files);
-    const std::string opciones = temporal + nombre + ".cnf";
-    const std::string batch = temporal + nombre + ".bat";
-    const mysql_batch::DumpLines lineas{cuenta.programas, opciones, cuenta.basedatos,
-                                        std::string(archivo)};
-    if (!mysql_batch::fits_batch_line(lineas)) throw host::Error(kNombreNoValido);
-    archivos.write_options(opciones, cuenta.usuario, cuenta.clave);
-    archivos.write(batch, host::cp1252::from_utf8(mysql_batch::restore(lineas)));
-    if (ejecutar_batch(batch) == 0) return true;
-    fallar("Error: No se pudo restaurar la base de datos.");
-  } catch (const host::Error& error) {
-    fallar(error.what());
-    run_.dialogs.message_box(std::string("Error en la restauración: ") + error.what(),
-                             ui::kIconStop, "Error");
-  }
+  const mysql_restauracion::Resultado resultado =
+      mysql_restauracion::restaurar(run_, cuenta, archivo);
+  if (resultado.restaurada) return true;
+  fallar(resultado.error);
+  run_.dialogs.message_box("Error en la restauración: " + resultado.error, ui::kIconStop, "Error");
   return false;
 }
 

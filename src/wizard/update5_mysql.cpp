@@ -9,11 +9,10 @@
 #include "clases/app.h"
 #include "clases/ftp_transfer.h"
 #include "clases/mysql.h"
-#include "clases/mysql_batch.h"
+#include "clases/mysql_restauracion.h"
 #include "clases/mysql_statements.h"
 #include "clases/servicios.h"
 #include "clases/text.h"
-#include "host/codepage.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/odbc/connection.h"
@@ -362,7 +361,13 @@ bool frmUPDATE::restaurar_backup_mysql(const std::string& archivo, const std::st
                                        const std::string& clave, const std::string& base,
                                        const std::string& carpeta_programas) {
   const host::FileSystem& files = run_.host.files();
-  if (en_blanco(archivo) || !files.file_exists(archivo)) {
+  bool utilizable = false;
+  try {
+    utilizable = !en_blanco(archivo) && files.file_exists(archivo) &&
+                 mysql_restauracion::tiene_contenido(files, archivo);
+  } catch (const host::Error&) {
+  }
+  if (!utilizable) {
     registrar_log("El archivo de respaldo no existe o no fue especificado.");
     return false;
   }
@@ -370,33 +375,11 @@ bool frmUPDATE::restaurar_backup_mysql(const std::string& archivo, const std::st
     registrar_log("No se encontró la ubicación de MySQL.");
     return false;
   }
-  try {
-    const std::string temporal = wp::add_backslash(run_.oapp->carpeta_temporal);
-    if (!files.folder_exists(temporal)) files.make_folders(temporal);
-    const std::string nombre = "restore_" + run_.host.names().next();
-    // The account goes to the client in an option file only its owner reads; both files go
-    // when the run ends, however it ends.
-    mysql_batch::RunFiles archivos(files);
-    const std::string opciones = temporal + nombre + ".cnf";
-    const std::string batch = temporal + nombre + ".bat";
-    const mysql_batch::DumpLines lineas{carpeta_programas, opciones, base, archivo};
-    if (!mysql_batch::fits_batch_line(lineas))
-      throw host::Error(
-          "El nombre de la base de datos o una ruta contiene caracteres no permitidos");
-    archivos.write_options(opciones, usuario, host::Secret(clave));
-    archivos.write(batch, host::cp1252::from_utf8(mysql_batch::restore(lineas)));
-    // A load that failed is said so: the database was dropped and is left empty.
-    const int estado = ejecutar_consola(*this, "cmd.exe /C \"" + batch + "\"");
-    if (estado != 0) {
-      registrar_log("Error en la restauración: la carga terminó con el código " +
-                    std::to_string(estado));
-      return false;
-    }
-  } catch (const std::exception& error) {
-    registrar_log(std::string("Error en la restauración: ") + error.what());
-    return false;
-  }
-  return true;
+  const host::Secret secreto(clave);
+  const mysql_restauracion::Resultado resultado =
+      mysql_restauracion::restaurar(run_, {carpeta_programas, usuario, secreto, base}, archivo);
+  if (!resultado.restaurada) registrar_log("Error en la restauración: " + resultado.error);
+  return resultado.restaurada;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "herramientas.h"
 #include "host/cryptor/cryptor.h"
 #include "host/host.h"
+#include "host/win_path.h"
 #include "run_context.h"
 #include "ui/scripted_dialogs.h"
 #include "xbase/cdx/table_index.h"
@@ -188,6 +190,20 @@ class BackupRun {
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
       out.push_back(zip_get_name(z, i, 0));
     zip_discard(z);
+    return out;
+  }
+
+  // The bytes of the data folder's table, index and memo files, by name in capitals; without
+  // the register, whose restoration row a restore adds.
+  std::map<std::string, std::string> table_files(bool with_register = false) {
+    std::map<std::string, std::string> out;
+    for (const char* pattern : {"*.DBF", "*.CDX", "*.FPT"}) {
+      for (const auto& entry : files().list(kDatos, pattern)) {
+        const std::string name = host::winpath::upper(entry.name);
+        if (entry.is_folder || (!with_register && name.starts_with("BACKUPS."))) continue;
+        out[name] = files().read_file(std::string(kDatos) + entry.name);
+      }
+    }
     return out;
   }
 

@@ -1,6 +1,8 @@
 // The full backup into a folder and its restore, on real tables, archives and the cipher; the
 // product without a MySQL database (the database part runs against a server elsewhere).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "backup_fixture.h"
 #include "clases/backup.h"
@@ -235,6 +237,64 @@ TEST_F(BackupTest, RestoreOfAnArchiveThatDoesNotDecipherReplacesNothing) {
   EXPECT_TRUE(registro().empty());
 }
 
+TEST_F(BackupTest, TablesNamedLikeTheJournalAreBackedUpAndRestored) {
+  // A product table whose name ends in ERRORES is not the error journal.
+  const auto tipos = [&](const char* nombre) {
+    r.make_table(std::string(kDatos) + "TIPOERRORES.DBF",
+                 {col("CODIGO", FieldType::character, 3), col("TEXTO", FieldType::memo)},
+                 {{{"CODIGO", "E01"}, {"TEXTO", nombre}}}, {{"CODIGO", "CODIGO"}});
+  };
+  tipos("stock negativo");
+  const auto antes = r.rows(std::string(kDatos) + "TIPOERRORES.DBF", {"CODIGO", "TEXTO"});
+  backup b(r.run);
+  b.carpeta_destino_backup = "C:\\Copias";
+  ASSERT_TRUE(b.hacer_backup()) << testing::PrintToString(r.boxes());
+  auto nombres = r.entries("C:\\Copias\\" + b.archivobackup);
+  for (auto& nombre : nombres) nombre = host::winpath::upper(nombre);
+  for (const char* nombre : {"TIPOERRORES.DBF", "TIPOERRORES.CDX", "TIPOERRORES.FPT"})
+    EXPECT_NE(std::find(nombres.begin(), nombres.end(), nombre), nombres.end()) << nombre;
+  for (const char* nombre : {"ERRORES.DBF", "FOXUSER.DBF"})
+    EXPECT_EQ(std::find(nombres.begin(), nombres.end(), nombre), nombres.end()) << nombre;
+
+  tipos("otra cosa");
+  EXPECT_TRUE(b.restaurar_backup("C:\\Copias\\" + b.archivobackup));
+  EXPECT_EQ(r.rows(std::string(kDatos) + "TIPOERRORES.DBF", {"CODIGO", "TEXTO"}), antes);
+}
+
+TEST_F(BackupTest, ArchiveWhoseTableDoesNotOpenReplacesNothing) {
+  // An archive whose index of CLIENTES belongs to another state of the table.
+  backup b(r.run);
+  b.carpeta_temporal_backup = b.crear_subcarpeta_temporal();
+  ASSERT_TRUE(b.copiar_archivos_a_carpeta_temporal());
+  r.files().make_folders("C:\\otro");
+  r.make_table("C:\\otro\\CLIENTES.DBF",
+               {col("CODIGO", FieldType::character, 5), col("NOMBRE", FieldType::character, 30),
+                col("NOTAS", FieldType::memo)},
+               {{{"CODIGO", "1"}}, {{"CODIGO", "2"}}, {{"CODIGO", "3"}}}, {{"CODIGO", "CODIGO"}});
+  r.files().copy_file("C:\\otro\\CLIENTES.CDX", b.carpeta_temporal_backup + "CLIENTES.CDX", true);
+  ASSERT_EQ(b.encriptar_archivos_carpeta_temporal(), 1);
+  const std::string empaquetado = b.comprimir_archivos_carpeta_temporal();
+  r.files().copy_file(empaquetado, "C:\\otro\\viejo.cab", true);
+  b.limpiar_carpeta_temporal();
+
+  r.make_table(std::string(kDatos) + "CLIENTES.DBF",
+               {col("CODIGO", FieldType::character, 5), col("NOMBRE", FieldType::character, 30),
+                col("NOTAS", FieldType::memo)},
+               {{{"CODIGO", "00009"}, {"NOMBRE", "Otro"}, {"NOTAS", "nuevo"}}},
+               {{"CODIGO", "CODIGO"}});
+  const auto vivos = r.table_files(true);
+  EXPECT_FALSE(b.restaurar_backup("C:\\otro\\viejo.cab"));
+  EXPECT_EQ(r.table_files(true), vivos);
+  ASSERT_EQ(r.boxes().size(), 1u);
+  EXPECT_TRUE(r.boxes()[0].starts_with("No se puede abrir la tabla ")) << r.boxes()[0];
+  EXPECT_TRUE(r.boxes()[0].ends_with("; no se restauró ningún dato")) << r.boxes()[0];
+  EXPECT_TRUE(registro().empty());
+  EXPECT_TRUE(r.names_in(kTemporal).empty());
+  // Nothing staged is left beside the tables.
+  for (const std::string& nombre : r.names_in(kDatos))
+    EXPECT_EQ(nombre.find("~restauracion"), std::string::npos) << nombre;
+}
+
 TEST_F(BackupTest, SettingsMissingReachTheCallerAndLeaveNoWorkFolder) {
   r.run.oconfig.reset();
   backup b(r.run);
@@ -262,6 +322,46 @@ TEST_F(BackupTest, FolderCopyTakesTablesAndProgramsAndJournalsEachFailure) {
     EXPECT_NE(fila[1].find("C:\\no_existe\\"), std::string::npos) << fila[1];
   }
 }
+
+#if VELMORA_FAULT_INJECTION
+TEST_F(BackupTest, ARestoreKilledWhileSwappingEndsAsOneCleanRunWhenRunAgain) {
+  backup b(r.run);
+  b.carpeta_destino_backup = "C:\\Copias";
+  ASSERT_TRUE(b.hacer_backup());
+  const std::string archivo = "C:\\Copias\\" + b.archivobackup;
+  const auto respaldadas = r.table_files();
+  r.make_table(std::string(kDatos) + "CLIENTES.DBF",
+               {col("CODIGO", FieldType::character, 5), col("NOMBRE", FieldType::character, 30),
+                col("NOTAS", FieldType::memo)},
+               {{{"CODIGO", "00009"}, {"NOMBRE", "Otro"}, {"NOTAS", "nuevo"}}},
+               {{"CODIGO", "CODIGO"}});
+  const auto cambiadas = r.table_files();
+
+  // A restore stopped with one file swapped, as a kill there would.
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::setenv("VELMORA_FAULT", "replace.swapping", 1);
+    backup(r.run).restaurar_backup(archivo);
+    ::_exit(0);
+  }
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  ASSERT_EQ(WEXITSTATUS(estado), 86);
+
+  // A backup taken now packs the tables as they were before the cut-off restore.
+  velmora::backup otro(r.run);
+  otro.carpeta_destino_backup = "C:\\Copias\\Otra";
+  r.test_host().clock().advance_seconds(1);
+  ASSERT_TRUE(otro.hacer_backup()) << testing::PrintToString(r.boxes());
+  EXPECT_EQ(r.table_files(), cambiadas);
+
+  // The restore run again ends as one clean run.
+  EXPECT_TRUE(b.restaurar_backup(archivo));
+  EXPECT_EQ(r.table_files(), respaldadas);
+  for (const std::string& nombre : r.names_in(kDatos))
+    EXPECT_EQ(nombre.find("~restauracion"), std::string::npos) << nombre;
+}
+#endif
 
 }  // namespace
 }  // namespace backuptest

@@ -1,5 +1,10 @@
 // Snapshots of the price tables and their roll-back, on real tables with memo and index files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
 
 #include "backup_fixture.h"
 #include "clases/bkp_precios.h"
@@ -137,32 +142,63 @@ TEST_F(BkpPreciosTest, RollBackArgumentsAndUnknownIdsTouchNothing) {
   (void)antes;
 }
 
-TEST_F(BkpPreciosTest, MissingSnapshotFileBlocksRollBacksUntilASnapshotSucceeds) {
+TEST_F(BkpPreciosTest, MissingSnapshotFileFailsTheRollBackAndLeavesNoWorkFolder) {
   bkp_precios p(r.run);
   ASSERT_TRUE(p.backup("base"));
   const auto antes = precios();
-  r.files().remove_file(kSnapshots + "20270101103000.zip");
-
-  p.restaurar(1, "x");
-  EXPECT_TRUE(p.hubo_error);
-  EXPECT_NE(p.error_mensaje.find("20270101103000.zip"), std::string::npos) << p.error_mensaje;
-  EXPECT_TRUE(r.files().folder_exists(kSnapshots + "tmp1\\"));
-
-  // The leftover work folder refuses the next roll-back.
-  p.reiniciar_error();
-  p.restaurar(1, "x");
-  EXPECT_TRUE(p.hubo_error);
-  EXPECT_NE(p.error_mensaje.find("tmp1"), std::string::npos) << p.error_mensaje;
-
-  // A successful snapshot removes it, and roll-backs work again.
   r.test_host().clock().advance_seconds(1);
   ASSERT_TRUE(p.backup("otra"));
+  r.files().remove_file(kSnapshots + "20270101103000.zip");
   escribir_precios("cambiado", "1.00", "cambiado");
+  const auto cambiados = precios();
+
+  for (int intento = 0; intento < 2; ++intento) {
+    p.reiniciar_error();
+    p.restaurar(1, "x");
+    EXPECT_TRUE(p.hubo_error);
+    EXPECT_NE(p.error_mensaje.find("20270101103000.zip"), std::string::npos) << p.error_mensaje;
+    EXPECT_FALSE(r.files().exists(kSnapshots + "tmp1"));
+    EXPECT_EQ(precios(), cambiados);
+  }
+
+  // The next roll-back to a snapshot that is there works at once.
+  p.reiniciar_error();
   p.restaurar(2, "y");
   EXPECT_FALSE(p.hubo_error) << p.error_mensaje;
   EXPECT_EQ(precios(), antes);
   EXPECT_EQ(journal(), 2u);
   EXPECT_EQ(rollbacks().size(), 1u);
+}
+
+TEST_F(BkpPreciosTest, RollBackWithAReadOnlyTargetLeavesTheNineFilesByteForByte) {
+  bkp_precios p(r.run);
+  ASSERT_TRUE(p.backup("base"));
+  const auto antes = precios();
+  escribir_precios("cambiado", "1.00", "cambiado");
+  // The last file of the set: every other one would be swapped before it fails.
+  const std::string solo_lectura = std::string(kDatos) + "listasdeprecios.cdx";
+  ASSERT_EQ(::chmod(r.test_host().native(solo_lectura).c_str(), 0444), 0);
+  std::map<std::string, std::string> vivos;
+  for (std::string_view archivo : bkp_precios::archivos)
+    vivos[std::string(archivo)] = r.files().read_file(std::string(kDatos) + std::string(archivo));
+  const auto carpeta = r.names_in(kDatos);
+
+  p.restaurar(1, "x");
+  EXPECT_EQ(p.error_mensaje, "Fallo la verificacion del backup a restaurar");
+  for (const auto& [archivo, bytes] : vivos) {
+    SCOPED_TRACE(archivo);
+    EXPECT_EQ(r.files().read_file(std::string(kDatos) + archivo), bytes);
+  }
+  EXPECT_EQ(r.names_in(kDatos), carpeta);  // nothing staged is left beside the tables
+  EXPECT_FALSE(r.files().exists(kSnapshots + "tmp1"));
+  EXPECT_TRUE(rollbacks().empty());
+  EXPECT_EQ(journal(), 1u);
+
+  ASSERT_EQ(::chmod(r.test_host().native(solo_lectura).c_str(), 0644), 0);
+  p.reiniciar_error();
+  p.restaurar(1, "x");
+  EXPECT_FALSE(p.hubo_error) << p.error_mensaje;
+  EXPECT_EQ(precios(), antes);
 }
 
 TEST_F(BkpPreciosTest, RollBackWhoseProofFailsLeavesTheLiveTables) {
@@ -208,7 +244,8 @@ TEST_F(BkpPreciosTest, LeftoversOfAnInterruptedSnapshotNeverPassForANewOne) {
   EXPECT_EQ(p.error_mensaje.rfind("Fallo la verificacion de la copia de seguridad ", 0), 0u)
       << p.error_mensaje;
   EXPECT_EQ(snapshots().size(), 1u);
-  EXPECT_EQ(r.names_in(kSnapshots).size(), 3u);  // the first snapshot, tmp1 and tmp2
+  // The failed snapshot took its work folders with it.
+  EXPECT_EQ(r.names_in(kSnapshots), std::vector<std::string>{"20270101103000.zip"});
 }
 
 TEST_F(BkpPreciosTest, SecondSnapshotInTheSameSecondKeepsTheFirstFile) {
@@ -221,7 +258,53 @@ TEST_F(BkpPreciosTest, SecondSnapshotInTheSameSecondKeepsTheFirstFile) {
       << p.error_mensaje;
   EXPECT_EQ(r.files().read_file(kSnapshots + "20270101103000.zip"), primera);
   EXPECT_EQ(snapshots().size(), 1u);
+  // No work folder is left behind, so the next roll-back works.
+  EXPECT_EQ(r.names_in(kSnapshots), std::vector<std::string>{"20270101103000.zip"});
+  p.reiniciar_error();
+  p.restaurar(1, "vuelta");
+  EXPECT_FALSE(p.hubo_error) << p.error_mensaje;
+  EXPECT_EQ(r.rows(std::string(kDatos) + "articulos.dbf", {"NOMBRE"}),
+            std::vector<std::vector<std::string>>{{"Yerba 1kg"}});
 }
+
+#if VELMORA_FAULT_INJECTION
+TEST_F(BkpPreciosTest, ARollBackKilledWhileSwappingEndsAsOneCleanRunWhenRunAgain) {
+  bkp_precios p(r.run);
+  ASSERT_TRUE(p.backup("base"));
+  const auto antes = precios();
+  for (const char* despues : {"roll-back", "snapshot"}) {
+    SCOPED_TRACE(despues);
+    escribir_precios("cambiado", "1.00", "cambiado");
+    const auto cambiados = precios();
+    // A roll-back stopped with one file swapped, as a kill there would.
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::setenv("VELMORA_FAULT", "replace.swapping", 1);
+      bkp_precios(r.run).restaurar(1, "x");
+      ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    ASSERT_EQ(WEXITSTATUS(estado), 86);
+    ASSERT_TRUE(r.files().exists(kSnapshots + "tmp1"));
+
+    p.reiniciar_error();
+    if (std::string(despues) == "roll-back") {
+      p.restaurar(1, "x");
+      EXPECT_FALSE(p.hubo_error) << p.error_mensaje;
+      EXPECT_EQ(precios(), antes);
+    } else {
+      // A snapshot reads the tables as they were before the cut-off roll-back.
+      r.test_host().clock().advance_seconds(1);
+      ASSERT_TRUE(p.backup("tras el corte")) << p.error_mensaje;
+      EXPECT_EQ(precios(), cambiados);
+    }
+    EXPECT_FALSE(r.files().exists(kSnapshots + "tmp1"));
+    for (const std::string& nombre : r.names_in(kDatos))
+      EXPECT_EQ(nombre.find("~bkp_precios"), std::string::npos) << nombre;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace backuptest

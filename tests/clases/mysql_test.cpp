@@ -1,5 +1,6 @@
 // The MySQL access class against a private MariaDB server, the batch host running the dumps.
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -311,19 +312,119 @@ TEST_F(MySqlTest, ACursorNameThatIsNoNameIsRefused) {
   EXPECT_TRUE(run_.sessions.current().used("arts_1"));
 }
 
-TEST_F(MySqlTest, RestoreReportsALoadThatFails) {
+TEST_F(MySqlTest, BadDumpsLeaveTheLiveDatabaseExactlyAsItWas) {
+  // More than tables, so that the comparison shows what a drop would lose.
+  server().query(
+      "CREATE TABLE luskix.clientes (id INT AUTO_INCREMENT PRIMARY KEY, nombre VARCHAR(30));"
+      "CREATE TRIGGER luskix.alta BEFORE INSERT ON luskix.clientes FOR EACH ROW "
+      "SET NEW.nombre = UPPER(NEW.nombre);"
+      "INSERT INTO luskix.clientes (nombre) VALUES ('Almacén'), ('Kiosco');"
+      "CREATE VIEW luskix.caros AS SELECT codigo FROM luskix.articulos WHERE precio > 100;"
+      "CREATE PROCEDURE luskix.cuenta() SELECT COUNT(*) FROM luskix.clientes;");
+  files().make_folders("C:\\Luskix\\BACKUP");
+  mysql db(run_);
+  ASSERT_EQ(db.backup("C:\\Luskix\\BACKUP"), "C:\\Luskix\\BACKUP\\backup.sql");
+  const std::string entero = files().read_file("C:\\Luskix\\BACKUP\\backup.sql");
+  const std::size_t primer_insert = entero.find("INSERT INTO");
+  const std::size_t tras_insert = entero.find('\n', primer_insert) + 1;
+  ASSERT_NE(primer_insert, std::string::npos);
+  const std::string antes = server().dump("luskix");
+  ASSERT_EQ(antes.find("no database"), std::string::npos) << antes;
+
+  struct Caso {
+    const char* nombre;
+    std::optional<std::string> contenido;  // nullopt: no file
+    bool clave_mala = false;
+    const char* mensaje;  // the start of the one box shown
+  };
+  constexpr const char* kRechazo = "El archivo de respaldo no existe o no fue especificado.";
+  const std::vector<Caso> casos = {
+      {"missing", std::nullopt, false, kRechazo},
+      {"zero bytes", "", false, kRechazo},
+      {"blanks only", "  \r\n\t\n   \r\n", false, kRechazo},
+      {"cut before its first INSERT", entero.substr(0, primer_insert), false,
+       "Error en la restauración: el archivo de respaldo C:\\Luskix\\BACKUP\\caso.sql está "
+       "incompleto"},
+      {"not SQL", "esto no es SQL;\n", false,
+       "Error en la restauración: no se pudo cargar C:\\Luskix\\BACKUP\\caso.sql en la base de "
+       "datos luskix; la base de datos quedó como estaba"},
+      {"breaks after its first rows",
+       entero.substr(0, tras_insert) + "esto no es SQL;\n" + entero.substr(tras_insert), false,
+       "Error en la restauración: no se pudo cargar"},
+      {"wrong password", entero, true,
+       "Error en la restauración: no se pudo acceder a la base de datos luskix"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    dialogs_.clear();
+    const std::string ruta = "C:\\Luskix\\BACKUP\\caso.sql";
+    if (files().exists(ruta)) files().remove_file(ruta);
+    if (caso.contenido) files().write_file(ruta, *caso.contenido);
+    mysql intento(run_);
+    if (caso.clave_mala) intento.clave = host::Secret("wrong-password");
+    EXPECT_FALSE(intento.restaurar_backup(ruta));
+    EXPECT_EQ(server().dump("luskix"), antes);
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_TRUE(dialogs_.calls()[0].text.starts_with(caso.mensaje)) << dialogs_.calls()[0].text;
+    if (dialogs_.calls()[0].text != kRechazo) {
+      EXPECT_TRUE(intento.error_hubo);
+      EXPECT_EQ(dialogs_.calls()[0].code, 16);
+    }
+    // Neither the batch files, the account nor the copy of the database stays behind.
+    EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
+  }
+
+  // The whole dump still restores, over a changed database.
+  server().query("DELETE FROM luskix.clientes");
+  EXPECT_TRUE(db.restaurar_backup("C:\\Luskix\\BACKUP\\backup.sql"));
+  EXPECT_EQ(server().query("SELECT nombre FROM luskix.clientes ORDER BY id"), "ALMACÉN\nKIOSCO\n");
+  EXPECT_EQ(server().query("SELECT codigo FROM luskix.caros"), "A1\n");
+}
+
+TEST_F(MySqlTest, FailedRestoreIntoADatabaseThatDidNotExistLeavesNone) {
   files().make_folders("C:\\Luskix\\BACKUP");
   files().write_file("C:\\Luskix\\BACKUP\\roto.sql", "CREATE TABLE t (x INT);\nNOT SQL AT ALL;\n");
+  server().query("DROP DATABASE luskix");
   mysql db(run_);
   EXPECT_FALSE(db.restaurar_backup("C:\\Luskix\\BACKUP\\roto.sql"));
-  EXPECT_TRUE(db.error_hubo);
+  EXPECT_EQ(server().query("SHOW DATABASES LIKE 'luskix'"), "");
   EXPECT_TRUE(files().list("C:\\Velmora\\tmp").empty());
+}
 
-  // A refused account stops the batch before the database is dropped.
-  EXPECT_FALSE(db.restaurar_backup_full("C:\\Luskix\\BACKUP\\roto.sql", "root",
-                                        host::Secret("wrong-password"), "luskix",
-                                        "C:\\Velmora\\mysql-server\\bin\\"));
-  EXPECT_EQ(server().query("SHOW TABLES", "luskix"), "t\n");
+TEST_F(MySqlTest, FailedDumpOverAnEarlierGoodOneLeavesItByteForByte) {
+  files().make_folders("C:\\Luskix\\BACKUP");
+  files().make_folders("C:\\Previo");
+  const host::Secret& clave = test_.settings().database_root_password;
+  const std::string programas = "C:\\Velmora\\mysql-server\\bin";
+  mysql db(run_);
+  ASSERT_EQ(db.backup("C:\\Luskix\\BACKUP"), "C:\\Luskix\\BACKUP\\backup.sql");
+  ASSERT_TRUE(
+      db.backup_full("C:\\Previo", "backup_luskix.sql", "root", clave, "luskix", programas));
+  const std::string carpeta = files().read_file("C:\\Luskix\\BACKUP\\backup.sql");
+  const std::string previo = files().read_file("C:\\Previo\\backup_luskix.sql");
+
+  // The retries fail: a refused account, a database that is not there.
+  db.clave = host::Secret("wrong-password");
+  EXPECT_EQ(db.backup("C:\\Luskix\\BACKUP"), "");
+  EXPECT_FALSE(db.backup_full("C:\\Previo", "backup_luskix.sql", "root",
+                              host::Secret("wrong-password"), "luskix", programas));
+  EXPECT_FALSE(
+      db.backup_full("C:\\Previo", "backup_luskix.sql", "root", clave, "no_existe", programas));
+  EXPECT_EQ(files().read_file("C:\\Luskix\\BACKUP\\backup.sql"), carpeta);
+  EXPECT_EQ(files().read_file("C:\\Previo\\backup_luskix.sql"), previo);
+  EXPECT_EQ(files().list("C:\\Luskix\\BACKUP").size(), 1u);
+  EXPECT_EQ(files().list("C:\\Previo").size(), 1u);
+
+  // The earlier dump is there to restore from; a good dump takes its place.
+  server().query("DELETE FROM luskix.articulos WHERE codigo = 'A1'");
+  EXPECT_TRUE(db.restaurar_backup_full("C:\\Previo\\backup_luskix.sql", "root", clave, "luskix",
+                                       programas));
+  EXPECT_EQ(rows(), "A1\nB2\n");
+  server().query("DELETE FROM luskix.articulos WHERE codigo = 'B2'");
+  ASSERT_TRUE(
+      db.backup_full("C:\\Previo", "backup_luskix.sql", "root", clave, "luskix", programas));
+  EXPECT_EQ(files().read_file("C:\\Previo\\backup_luskix.sql").find("'B2'"), std::string::npos);
+  EXPECT_EQ(files().list("C:\\Previo").size(), 1u);
 }
 
 TEST_F(MySqlTest, FullDumpIsJudgedByItsStatusAndItsFile) {

@@ -2,7 +2,10 @@
 
 #include "clases/mysql_batch.h"
 #include "clases/mysql_cursor.h"
+#include "clases/mysql_restauracion.h"
 #include "clases/mysql_statements.h"
+#include "fixtures/test_host.h"
+#include "host/host.h"
 
 namespace velmora {
 namespace {
@@ -84,6 +87,59 @@ TEST(MySqlBatch, PathsStayTextInEveryLine) {
   EXPECT_NE(text.find("echo Restaurando datos desde C:\\R^&D 100%%\\backup.sql ...\r\n"),
             std::string::npos);
   EXPECT_NE(text.find(" < \"C:\\R&D 100%%\\backup.sql\"\r\n"), std::string::npos);
+}
+
+TEST(MySqlBatch, CopyBeforeARestoreAsksForTheDatabaseThenDumpsItWhole) {
+  const mysql_batch::DumpLines lines{"C:\\Velmora\\mysql-server\\bin", "C:\\t\\r.cnf", "lus'kix",
+                                     "C:\\t\\r_copia.sql"};
+  const std::string client =
+      "\"C:\\Velmora\\mysql-server\\bin\\mysql.exe\" --defaults-extra-file=\"C:\\t\\r.cnf\"";
+  EXPECT_EQ(mysql_batch::safety_dump(lines, "C:\\t\\r_copia.txt"),
+            "@echo off\r\necho Copiando la base de datos actual...\r\n" + client +
+                " -N -e \"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
+                "'lus''kix';\" > \"C:\\t\\r_copia.txt\"\r\nif errorlevel 1 exit /b 1\r\n"
+                "\"C:\\Velmora\\mysql-server\\bin\\mysqldump.exe\" "
+                "--defaults-extra-file=\"C:\\t\\r.cnf\" "
+                "--routines --events \"lus'kix\" > \"C:\\t\\r_copia.sql\"\r\nif errorlevel 1 exit "
+                "/b 2\r\n");
+  EXPECT_EQ(mysql_batch::drop(lines), "@echo off\r\n" + client +
+                                          " -e \"DROP DATABASE IF EXISTS `lus'kix`;\"\r\n"
+                                          "if errorlevel 1 exit /b 1\r\n");
+}
+
+TEST(MySqlRestore, ADumpThatTheProgramBeganMustEndWithItsCompletionLine) {
+  testsupport::TestHost test;
+  const host::FileSystem& files = test.host().files();
+  const std::string rows(8000, 'x');  // longer than the tail the check reads
+  struct Case {
+    const char* name;
+    std::string text;
+    bool content;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", false, true},
+      {"blanks", " \r\n\t\r\n", false, true},
+      {"blanks past the first piece read", std::string(70000, ' ') + "\n", false, true},
+      {"text past the first piece read", std::string(70000, '\n') + "SELECT 1;", true, true},
+      {"a script of one's own", "CREATE TABLE t (x INT);\n", true, true},
+      {"MySQL dump, whole",
+       "-- MySQL dump 10.13  Distrib 5.5.62\n" + rows +
+           "\n-- Dump completed on 2027-01-01 10:30:00\r\n\r\n",
+       true, true},
+      {"MariaDB dump after its sandbox line, whole",
+       "/*M!999999\\- enable the sandbox mode */ \n-- MariaDB dump 10.19\n" + rows +
+           "\n-- Dump completed\n",
+       true, true},
+      {"dump cut short", "-- MySQL dump 10.13\n" + rows, true, false},
+      {"completion line not last", "-- MariaDB dump 10.19\n-- Dump completed\nINSERT", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.write_file("C:\\dump.sql", c.text);
+    EXPECT_EQ(mysql_restauracion::tiene_contenido(files, "C:\\dump.sql"), c.content);
+    EXPECT_EQ(mysql_restauracion::completo(files, "C:\\dump.sql"), c.whole);
+  }
 }
 
 TEST(MySqlBatch, OptionFileQuotesTheAccount) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "fixtures/test_host.h"
+#include "host/codepage.h"
 #include "host/odbc/driver_registry.h"
 #include "host/process.h"
 #include "host/state/services.h"
@@ -107,12 +108,22 @@ TEST_F(WizardMysqlTest, CentralMachineGetsItsServerPasswordDatabaseAndInitialDat
   // The restore's batch and the option file with the account are gone.
   EXPECT_TRUE(files().list(kPrograma + "tmp\\", "restore_*.*").empty());
 
-  // A dump the client cannot load is reported, not passed off as restored.
+  // A dump the client cannot load is reported, not passed off as restored, and the database
+  // keeps what it held; so does a blank one, refused before anything.
   files().write_file(kPrograma + "roto.sql", "CREATE TABLE (;\n");
   EXPECT_FALSE(form->restaurar_backup_mysql(kPrograma + "roto.sql", "root", password, "luskix",
                                             form->mysql_path_nueva_instalacion));
-  EXPECT_TRUE(log_lines().back().ends_with(" 1")) << log_lines().back();
-  EXPECT_TRUE(log_lines().back().starts_with("Error en la restaur")) << log_lines().back();
+  // The log is written in the product's code page.
+  EXPECT_EQ(log_lines().back(),
+            host::cp1252::from_utf8(
+                "Error en la restauración: no se pudo cargar C:\\Velmora\\roto.sql en la base de "
+                "datos luskix; la base de datos quedó como estaba"));
+  files().write_file(kPrograma + "blanco.sql", " \r\n\r\n");
+  EXPECT_FALSE(form->restaurar_backup_mysql(kPrograma + "blanco.sql", "root", password, "luskix",
+                                            form->mysql_path_nueva_instalacion));
+  EXPECT_EQ(log_lines().back(), "El archivo de respaldo no existe o no fue especificado.");
+  EXPECT_EQ(client("SELECT valor FROM luskix.config", password), "inicial\n");
+  EXPECT_TRUE(files().list(kPrograma + "tmp\\", "restore_*.*").empty());
 }
 
 TEST_F(WizardMysqlTest, ServiceStepsWithoutAServer) {
