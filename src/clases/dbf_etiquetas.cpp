@@ -48,14 +48,14 @@ tabla_indexada::~tabla_indexada() {
 
 std::vector<etiqueta> tabla_indexada::etiquetas() const {
   std::vector<etiqueta> salida;
-  for (const xbase::TagDescription& tag : indice_->tags()) {
+  for (const xbase::TagDescription& tag : activo().tags()) {
     salida.push_back({tag.name, tag.type, tag.key, tag.filter, tag.order, tag.collation});
   }
   return salida;
 }
 
 void tabla_indexada::borrar_etiqueta(std::string_view nombre) {
-  indice_->delete_tag(tabla_, nombre);
+  activo().delete_tag(tabla_, nombre);
 }
 
 bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcept {
@@ -65,7 +65,7 @@ bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcep
     spec.key = recortar(indice.key);
     spec.filter = recortar(indice.filter);
     spec.collation = recortar(indice.collate);
-    indice_->create_tag(tabla_, spec);
+    activo().create_tag(tabla_, spec);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -77,7 +77,26 @@ void tabla_indexada::reindexar() {
 }
 
 void tabla_indexada::borrar_indice() {
-  indice_->delete_all_tags(tabla_);
+  activo().delete_all_tags(tabla_);
+}
+
+void tabla_indexada::omitir_al_reconstruir(std::vector<std::string> etiquetas) {
+  indice_->omit_at_rebuild(std::move(etiquetas));
+}
+
+void tabla_indexada::en_copia(const std::function<void()>& cambios,
+                              const std::function<void()>& antes_del_cambio) {
+  indice_->change_staged(
+      tabla_,
+      [&](xbase::TableIndex& copia) {
+        struct fin {
+          xbase::TableIndex*& copia;
+          ~fin() { copia = nullptr; }
+        } al_salir{copia_};
+        copia_ = &copia;
+        cambios();
+      },
+      antes_del_cambio);
 }
 
 }  // namespace velmora::estructuras

@@ -6,6 +6,7 @@
 // set's folders and environment), so that no other index can be attached to it, and it is
 // closed when the object goes, however the operation ends. The work-area name only names it
 // in the error logs.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,13 +59,22 @@ class tabla_indexada {
   void reindexar();
   // Drops every tag, and with the last one the compound index file.
   void borrar_indice();
+  // The table's next rewrite (a structure change) leaves these tags out of its index.
+  void omitir_al_reconstruir(std::vector<std::string> etiquetas);
+  // Runs `cambios`, whose tag drops and builds through this object go to a copy of the index
+  // file beside the table; the copy is swapped in as one step after `antes_del_cambio`
+  // (which may throw to leave the index as it was).
+  void en_copia(const std::function<void()>& cambios,
+                const std::function<void()>& antes_del_cambio);
 
  private:
   void adjuntar(bool reconstruir);
+  xbase::TableIndex& activo() const { return copia_ ? *copia_ : *indice_; }
 
   std::string alias_;
   xbase::Table tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
+  xbase::TableIndex* copia_ = nullptr;  // while en_copia runs its changes
 };
 
 }  // namespace velmora::estructuras
