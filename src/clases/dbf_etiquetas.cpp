@@ -12,6 +12,15 @@ bool coincide(const etiqueta& tag, const indice_referencia& fila) {
          misma_expresion(tag.filtro, fila.filter) && recortar(tag.intercalacion) == fila.collate;
 }
 
+xbase::TagSpec regla_de_etiqueta(const indice_referencia& fila) {
+  xbase::TagSpec spec;
+  spec.name = recortar(fila.tag);
+  spec.key = recortar(fila.key);
+  spec.filter = recortar(fila.filter);
+  spec.collation = recortar(fila.collate);
+  return spec;
+}
+
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
                                bool exclusiva, bool reconstruir)
     : alias_(std::move(alias)),
@@ -60,12 +69,7 @@ void tabla_indexada::borrar_etiqueta(std::string_view nombre) {
 
 bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcept {
   try {
-    xbase::TagSpec spec;
-    spec.name = recortar(indice.tag);
-    spec.key = recortar(indice.key);
-    spec.filter = recortar(indice.filter);
-    spec.collation = recortar(indice.collate);
-    activo().create_tag(tabla_, spec);
+    activo().create_tag(tabla_, regla_de_etiqueta(indice));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -80,8 +84,11 @@ void tabla_indexada::borrar_indice() {
   activo().delete_all_tags(tabla_);
 }
 
-void tabla_indexada::omitir_al_reconstruir(std::vector<std::string> etiquetas) {
-  indice_->omit_at_rebuild(std::move(etiquetas));
+void tabla_indexada::planear_reconstruccion(std::vector<std::string> omitir,
+                                            const std::vector<indice_referencia>& construir) {
+  std::vector<xbase::TagSpec> specs;
+  for (const indice_referencia& fila : construir) specs.push_back(regla_de_etiqueta(fila));
+  indice_->plan_rebuild(std::move(omitir), std::move(specs));
 }
 
 void tabla_indexada::en_copia(const std::function<void()>& cambios,

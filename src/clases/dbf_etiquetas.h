@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clases/dbf_referencia.h"
+#include "xbase/cdx/table_index.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -31,6 +32,11 @@ struct etiqueta {
 // Whether a tag is as its INDICES row describes it: type, key, filter and collation, each
 // trimmed; keys and filters compared without regard to letter case outside their literals.
 bool coincide(const etiqueta& tag, const indice_referencia& fila);
+
+// The tag that the tag rule builds for an INDICES row: named by the trimmed TAG, on the
+// trimmed KEY with the trimmed COLLATE and, when the trimmed FILTER is not empty, that filter;
+// ascending and regular whatever ORDER and TAGTYPE say.
+xbase::TagSpec regla_de_etiqueta(const indice_referencia& fila);
 
 class tabla_indexada {
  public:
@@ -59,8 +65,10 @@ class tabla_indexada {
   void reindexar();
   // Drops every tag, and with the last one the compound index file.
   void borrar_indice();
-  // The table's next rewrite (a structure change) leaves these tags out of its index.
-  void omitir_al_reconstruir(std::vector<std::string> etiquetas);
+  // The table's next rewrite (a structure change) leaves the tags `omitir` out of its index
+  // and builds the rows `construir` into it by the tag rule (each that can be built).
+  void planear_reconstruccion(std::vector<std::string> omitir,
+                              const std::vector<indice_referencia>& construir = {});
   // Runs `cambios`, whose tag drops and builds through this object go to a copy of the index
   // file beside the table; the copy is swapped in as one step after `antes_del_cambio`
   // (which may throw to leave the index as it was).

@@ -25,6 +25,13 @@ std::size_t nucleos() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Workers: one per core, and a few even on a small machine, because a table's work also waits
+// for the disk (the syncs that make its swap safe), and another table's work can use the core
+// meanwhile.
+std::size_t obreros_posibles() {
+  return std::max<std::size_t>(4, nucleos());
+}
+
 // A rewrite of the task's table waits for the task's turn before it swaps anything in.
 class espera_de_turno final : public xbase::TableObserver {
  public:
@@ -49,7 +56,7 @@ void ejecutar(tarea& t) {
 }  // namespace
 
 std::size_t tamano_de_lote() {
-  return 2 * nucleos();
+  return 2 * obreros_posibles();
 }
 
 bool en_lote(const std::deque<tarea>& lote, std::string_view nombre) {
@@ -74,7 +81,7 @@ void cuadrilla::encargar(tarea& t) {
   cola_.push_back(&t);
   ++sin_terminar_;
   // Another thread only when none waits for work and the machine has a core to spare.
-  if (libres_ == 0 && hilos_.size() < nucleos()) {
+  if (libres_ == 0 && hilos_.size() < obreros_posibles()) {
     hilos_.emplace_back([this](std::stop_token alto) { trabajar(alto); });
   } else {
     hay_trabajo_.notify_one();

@@ -174,7 +174,7 @@ void dbf::eliminar_campos() {
         }
       }
     }
-    tabla.omitir_al_reconstruir(std::move(sin_columna));
+    tabla.planear_reconstruccion(std::move(sin_columna));
     std::string sentencia = "ALTER TABLE " + ruta;
     for (const std::string& campo : sobrantes) sentencia += " DROP COLUMN " + campo;
     rastro_.paso(sentencia, ruta);
@@ -260,8 +260,10 @@ void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referenc
   }
   if (lote.add.empty() && lote.alter.empty()) return;
 
-  // A rewrite rebuilds every tag; the tags that the tag phase drops or builds again anyway are
-  // left out of it, so that they are not rebuilt for nothing.
+  // A rewrite rebuilds every tag. The tags that the tag phase would drop are left out of it,
+  // and those it would build (again) are built in it by the tag rule, so that the table's
+  // rows are read and its index written once; the tag phase then finds them as INDICES
+  // lists them.
   const std::vector<estructuras::etiqueta> actuales = indexada.etiquetas();
   std::vector<std::string> caducas;
   for (const estructuras::etiqueta& tag : actuales) {
@@ -271,12 +273,20 @@ void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referenc
     }
     if (!vigente) caducas.push_back(tag.nombre);
   }
+  std::vector<indice_referencia> nuevas;
+  for (const indice_referencia& fila : indices) {
+    bool vigente = false;
+    for (const estructuras::etiqueta& tag : actuales) {
+      vigente = vigente || (mismo_nombre(fila.tag, tag.nombre) && estructuras::coincide(tag, fila));
+    }
+    if (!vigente) nuevas.push_back(fila);
+  }
   if (!caducas.empty() && caducas.size() == actuales.size()) {
     t.traza.paso("DELETE TAG ALL", tabla.path());
   } else {
     for (const std::string& tag : caducas) t.traza.paso("DELETE TAG " + tag, tabla.path());
   }
-  indexada.omitir_al_reconstruir(std::move(caducas));
+  indexada.planear_reconstruccion(std::move(caducas), nuevas);
 
   if (!repetidos) {
     try {

@@ -339,7 +339,7 @@ TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted,
   return compiled;
 }
 
-void TableIndex::create_tag(Table& table, const TagSpec& spec) {
+cdx::TagInfo TableIndex::wanted_tag(const Table& table, const TagSpec& spec) const {
   TagInfo wanted;
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
@@ -353,8 +353,12 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   wanted.descending = spec.descending;
   wanted.type = spec.type;
   wanted.collation = *collation;
+  return wanted;
+}
+
+void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   TagInfo info;
-  Tag compiled = compile(table, wanted, info);
+  Tag compiled = compile(table, wanted_tag(table, spec), info);
   Guard guard(*this, table, true);
   build_tag(table, info, std::move(compiled));
   ++version_;
@@ -636,15 +640,16 @@ void TableIndex::changed(const Table& table, const RowUpdate& update) {
   ++version_;
 }
 
-void TableIndex::omit_at_rebuild(std::vector<std::string> tags) {
-  omitted_ = std::move(tags);
+void TableIndex::plan_rebuild(std::vector<std::string> omit, std::vector<TagSpec> add) {
+  omitted_ = std::move(omit);
+  added_ = std::move(add);
 }
 
 void TableIndex::rebuilding(const Table& table, Table& rebuilt,
                             host::FileReplacement* replacement) {
   (void)table;
   staged_.reset();
-  if (!file_) return;
+  if (!file_ && added_.empty()) return;
   // Pack, zap or a new structure: every tag again over the new rows, less those that name a
   // dropped column and those left out on purpose.
   std::vector<TagInfo> infos;
@@ -658,6 +663,16 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
       TagInfo info;
       compile(rebuilt, t->info, info);
       infos.push_back(t->info);
+    } catch (const Error&) {
+    }
+  }
+  for (const TagSpec& spec : added_) {
+    try {
+      TagInfo wanted = wanted_tag(rebuilt, spec);
+      TagInfo info;
+      compile(rebuilt, wanted, info);
+      std::erase_if(infos, [&](const TagInfo& i) { return i.name == wanted.name; });
+      infos.push_back(wanted);
     } catch (const Error&) {
     }
   }
@@ -677,8 +692,9 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
 }
 
 void TableIndex::rebuilt(const Table& table) {
-  if (!file_) return;
+  if (!file_ && added_.empty()) return;
   omitted_.clear();
+  added_.clear();
   if (table.is_cursor()) {
     file_ = std::move(staged_);
     tags_.clear();

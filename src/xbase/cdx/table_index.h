@@ -85,9 +85,10 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // open exclusively has its changes staged; a shared one has them made in place.
   void change_staged(Table& table, const std::function<void(TableIndex&)>& changes,
                      const std::function<void()>& before_swap);
-  // The table's next pack, zap or structure change leaves these tags out of its index (they
-  // are to go anyway, and need not be built again).
-  void omit_at_rebuild(std::vector<std::string> tags);
+  // The table's next pack, zap or structure change leaves the tags `omit` out of its index
+  // (they are to go anyway, and need not be built again) and builds the tags `add` into it,
+  // each one that can be built over the new rows; one that cannot is left out.
+  void plan_rebuild(std::vector<std::string> omit, std::vector<TagSpec> add = {});
 
   // Walks the table in the tag's order (empty name: record order). Error(1683) for an
   // unknown tag.
@@ -151,6 +152,8 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
                                                 std::unique_ptr<cdx::PageStore> store,
                                                 const std::vector<cdx::TagInfo>& infos) const;
   void build_tag(const Table& table, const cdx::TagInfo& info, Tag compiled);
+  // What INDEX ON asks for, in the file's terms; Error for a name or collation that is not one.
+  cdx::TagInfo wanted_tag(const Table& table, const TagSpec& spec) const;
   void rebuild_from(const Table& table, const std::vector<cdx::TagInfo>& infos);
   // Reads the table's index file again, after it was swapped.
   void reload(const Table& table);
@@ -173,6 +176,7 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // A cursor's new index, built before a rebuild and taken up after it.
   std::unique_ptr<cdx::CompoundFile> staged_;
   std::vector<std::string> omitted_;
+  std::vector<TagSpec> added_;
   // A staged copy of a table's index file: the table's header is not changed through it.
   bool staged_copy_ = false;
   std::vector<std::unique_ptr<Tag>> tags_;
