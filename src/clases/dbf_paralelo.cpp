@@ -36,9 +36,7 @@ std::size_t obreros_posibles() {
 class espera_de_turno final : public xbase::TableObserver {
  public:
   explicit espera_de_turno(std::function<void()> turno) : turno_(std::move(turno)) {}
-  void rebuilding(const xbase::Table&, xbase::Table&, host::FileReplacement*) override {
-    turno_();
-  }
+  void rebuilding(const xbase::Table&, xbase::Table&, host::FileReplacement*) override { turno_(); }
 
  private:
   std::function<void()> turno_;

@@ -35,8 +35,7 @@ class TableObserver {
   // holds the new rows, and what the layer keeps beside the table (its index) is built over
   // them and staged in `replacement` (null for a cursor), to be swapped in with the table. A
   // throw cancels the change, leaving the table and everything beside it as they were.
-  virtual void rebuilding(const Table& table, Table& rebuilt,
-                          host::FileReplacement* replacement) {
+  virtual void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) {
     (void)table, (void)rebuilt, (void)replacement;
   }
   // After the change is in: every record number may have changed.

@@ -20,7 +20,7 @@
 namespace host {
 class FileReplacement;
 class FileSystem;
-}
+}  // namespace host
 
 namespace xbase {
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include "host/error.h"
 #include "host/fault.h"
 #include "host/replacement.h"
 #include "host/win_path.h"
@@ -31,6 +32,14 @@ std::string memo_path_of(const std::string& path) {
 
 std::string rebuild_base(const std::string& table_path) {
   return table_path + "~rebuild";
+}
+
+void commit(host::FileReplacement& replacement) {
+  try {
+    replacement.commit();
+  } catch (const host::Error& e) {
+    throw Error(e.code() == 5 ? condition::access_denied : condition::write_error, e.what());
+  }
 }
 
 void recover_interrupted_change(const host::FileSystem& files, const std::string& table_path,

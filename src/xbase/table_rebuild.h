@@ -17,8 +17,9 @@
 #include "xbase/memo_file.h"
 
 namespace host {
+class FileReplacement;
 class FileSystem;
-}
+}  // namespace host
 
 namespace xbase::detail {
 
@@ -26,6 +27,9 @@ namespace xbase::detail {
 std::string memo_path_of(const std::string& table_path);
 // The base (see host/replacement.h) of every replacement of a table's files.
 std::string rebuild_base(const std::string& table_path);
+
+// Swaps a staged set in; the host's failure (a read-only file, a full disk) as the engine's.
+void commit(host::FileReplacement& replacement);
 
 // Finishes or undoes a rewrite of the table that a kill cut off, unless someone holds the
 // table (a rewrite in progress holds it exclusively).

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 
-#include "host/error.h"
 #include "host/fault.h"
 #include "host/files.h"
 #include "host/replacement.h"
@@ -73,19 +72,10 @@ bool resize_ascii_text(const Field& from, const char* from_row, const Field& to,
   return true;
 }
 
-// Swaps the staged set in; the host's failure (a read-only file, a full disk) as the engine's.
-void commit(host::FileReplacement& replacement) {
-  try {
-    replacement.commit();
-  } catch (const host::Error& e) {
-    throw Error(e.code() == 5 ? condition::access_denied : condition::write_error, e.what());
-  }
-}
-
 // Where the new table file and memo file of a rewrite are written: staged beside the old ones.
 struct StagedFiles {
-  std::string table;      // Windows path
-  std::string native;     // of the table file
+  std::string table;        // Windows path
+  std::string native;       // of the table file
   std::string memo_native;  // empty when the new table has no memo file
 };
 
@@ -139,10 +129,10 @@ Table Table::create(const host::FileSystem& files, std::string_view path,
   }
   host::FileReplacement replacement(files, detail::rebuild_base(state->path));
   const StagedFiles staged = stage_files(files, replacement, state->path, structure);
-  detail::TableBuilder builder(staged.native, staged.memo_native, state->name,
-                               std::move(structure), 0);
+  detail::TableBuilder builder(staged.native, staged.memo_native, state->name, std::move(structure),
+                               0);
   detail::Fd fd = builder.finish();
-  commit(replacement);
+  detail::commit(replacement);
   state->store = detail::FileStore::adopt(std::move(fd), state->memo_native_path, state->name,
                                           {env.lock_retries, env.lock_retry_ms});
   Table table(std::move(state));
@@ -398,7 +388,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       rebuilt.close();
     }
     host::fault_point("structure.staged");
-    commit(*replacement);
+    detail::commit(*replacement);
     s.store.reset();
     s.store = detail::FileStore::adopt(std::move(fd), s.memo_native_path, s.name,
                                        {s.env->lock_retries, s.env->lock_retry_ms});

@@ -103,9 +103,9 @@ TEST_F(StructurePhaseOrder, AColumnThatCannotBeAddedLeavesTheTablesAfterItUntouc
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].code, 64);
   EXPECT_EQ(boxes[0].title, "Atención");
-  EXPECT_EQ(log("actualizacion_err.txt"),
-            "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " + boxes[0].text + "\r\n" +
-                path + "\r\nALTER TABLE " + path + " ADD COLUMN NUEVA X(5,0)");
+  EXPECT_EQ(log("actualizacion_err.txt"), "FASE 1 DE ACTUALIZAR ESTRUCTURAS - add update fields " +
+                                              boxes[0].text + "\r\n" + path + "\r\nALTER TABLE " +
+                                              path + " ADD COLUMN NUEVA X(5,0)");
   EXPECT_EQ(log("actualizacion_err2.txt"), "");
   // The column phase ended at T10; its tags are still brought in line by the tag phase, which
   // finds them as they are.
@@ -144,8 +144,7 @@ TEST_F(StructurePhaseOrder, SerialAndParallelRunsLeaveTheSameFilesLogsAndBoxes) 
   });
   {
     const xbase::Environment env;
-    xbase::Table t =
-        xbase::Table::open(files(), data(table(1)), xbase::OpenMode::exclusive, env);
+    xbase::Table t = xbase::Table::open(files(), data(table(1)), xbase::OpenMode::exclusive, env);
     xbase::TagSpec spec;
     spec.name = "CODIGO";
     spec.key = "CODIGO";

@@ -268,11 +268,10 @@ TEST_F(StructureUpgrade, AnUpgradeKilledAnywhereLeavesTablesAndIndexesInStepAndO
   const struct {
     const char* point;
     bool changed;  // CLIENTES has its new structure when the run stops
-  } cases[] = {{"structure.copy", false},     {"structure.built", false},
-               {"structure.staged", false},   {"replace.journaled", false},
-               {"replace.swapping", false},   {"replace.swapping#2", false},
-               {"replace.swapping#3", false}, {"replace.swapped", false},
-               {"replace.committed", true}};
+  } cases[] = {
+      {"structure.copy", false},     {"structure.built", false},  {"structure.staged", false},
+      {"replace.journaled", false},  {"replace.swapping", false}, {"replace.swapping#2", false},
+      {"replace.swapping#3", false}, {"replace.swapped", false},  {"replace.committed", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point);
     for (const auto& [name, bytes] : data_files()) files().remove_file(data(name));

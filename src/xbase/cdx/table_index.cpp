@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/codepage.h"
-#include "host/error.h"
 #include "host/files.h"
 #include "host/replacement.h"
 #include "host/win_path.h"
@@ -48,15 +47,6 @@ std::unique_ptr<cdx::PageStore> new_store(const Table& table, const std::string&
 [[noreturn]] void throw_not_unique(std::string_view name) {
   throw Error(index_condition::not_unique,
               "Uniqueness of index " + std::string(name) + " is violated.");
-}
-
-// Swaps a staged index in; the host's failure (a read-only file, a full disk) as the engine's.
-void commit(host::FileReplacement& replacement) {
-  try {
-    replacement.commit();
-  } catch (const host::Error& e) {
-    throw Error(e.code() == 5 ? condition::access_denied : condition::write_error, e.what());
-  }
 }
 
 std::string cdx_path_of(const Table& table) {
@@ -408,7 +398,7 @@ void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& in
     build_file(table, cdx::FileStore::open(files.native(staged), true), infos);
     file_.reset();
     tags_.clear();
-    commit(replacement);
+    detail::commit(replacement);
     reload(table);
   } else {
     // Others read the file: its new content goes in at once.
@@ -677,8 +667,7 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
     }
   }
   if (!replacement) {
-    if (!infos.empty())
-      staged_ = build_file(rebuilt, std::make_unique<cdx::MemoryStore>(), infos);
+    if (!infos.empty()) staged_ = build_file(rebuilt, std::make_unique<cdx::MemoryStore>(), infos);
     return;
   }
   if (infos.empty()) {
@@ -741,7 +730,7 @@ void TableIndex::change_staged(Table& table, const std::function<void(TableIndex
     before_swap();
     // Without the flag the file is not read: it goes after the flag, and comes before it.
     if (!kept && table.has_structural_index()) table.set_structural_index(false);
-    commit(replacement);
+    detail::commit(replacement);
     reload(table);
     if (kept && !table.has_structural_index()) table.set_structural_index(true);
     ++version_;

@@ -34,8 +34,8 @@ class IndexRewrite : public ::testing::Test, public IndexFixture {
                     {"VIEJO", Value("v")}});
     auto index = TableIndex::attach(table);
     index->create_tag(table, {"CODIGO", "CODIGO", "", false, cdx::TagType::candidate, "MACHINE"});
-    index->create_tag(table, {"NOMBRE", "UPPER(NOMBRE)", "", false, cdx::TagType::regular,
-                              "SPANISH"});
+    index->create_tag(table,
+                      {"NOMBRE", "UPPER(NOMBRE)", "", false, cdx::TagType::regular, "SPANISH"});
   }
   std::vector<std::string> files_now() {
     std::vector<std::string> out;
@@ -52,7 +52,8 @@ class IndexRewrite : public ::testing::Test, public IndexFixture {
     for (const Field& f : table.structure().fields()) out += f.name + ",";
     index->set_order(table, "NOMBRE");
     for (table.go_top(); !table.eof(); table.skip())
-      out += "|" + table.get("CODIGO").text() + table.get("NOMBRE").text() + table.get("OBS").text();
+      out +=
+          "|" + table.get("CODIGO").text() + table.get("NOMBRE").text() + table.get("OBS").text();
     return out;
   }
   std::size_t leftovers() { return files().list("C:\\datos", "*~*").size(); }
@@ -157,11 +158,10 @@ TEST_F(IndexRewrite, AKillAnywhereLeavesTheTableAndItsIndexBothOldOrBothNew) {
   const struct {
     const char* point;
     bool ends_new;
-  } cases[] = {{"structure.copy", false},     {"structure.built", false},
-               {"structure.staged", false},   {"replace.journaled", false},
-               {"replace.swapping", false},   {"replace.swapping#2", false},
-               {"replace.swapping#3", false}, {"replace.swapped", false},
-               {"replace.committed", true}};
+  } cases[] = {
+      {"structure.copy", false},     {"structure.built", false},  {"structure.staged", false},
+      {"replace.journaled", false},  {"replace.swapping", false}, {"replace.swapping#2", false},
+      {"replace.swapping#3", false}, {"replace.swapped", false},  {"replace.committed", true}};
   make(300);
   const std::string old_state = reopened();
   ASSERT_EQ(change_killed_at(*this, "none"), 0);
