@@ -1,5 +1,8 @@
 // Upgrading 20 tables of 100,000 rows (one added column, one widened column, two tags built
 // again per table) against copying the same files. Prints the ratio of the two medians.
+// A shop's machine has few cores; run it pinned, side by side:
+//   taskset -c 0-3 build/bench/structure_engine_bench   # four cores
+//   taskset -c 0 build/bench/structure_engine_bench     # one core
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -12,6 +12,15 @@ bool coincide(const etiqueta& tag, const indice_referencia& fila) {
          misma_expresion(tag.filtro, fila.filter) && recortar(tag.intercalacion) == fila.collate;
 }
 
+xbase::TagSpec regla_de_etiqueta(const indice_referencia& fila) {
+  xbase::TagSpec spec;
+  spec.name = recortar(fila.tag);
+  spec.key = recortar(fila.key);
+  spec.filter = recortar(fila.filter);
+  spec.collation = recortar(fila.collate);
+  return spec;
+}
+
 tabla_indexada::tabla_indexada(xbase::Session& sesion, const std::string& ruta, std::string alias,
                                bool exclusiva, bool reconstruir)
     : alias_(std::move(alias)),
@@ -48,24 +57,19 @@ tabla_indexada::~tabla_indexada() {
 
 std::vector<etiqueta> tabla_indexada::etiquetas() const {
   std::vector<etiqueta> salida;
-  for (const xbase::TagDescription& tag : indice_->tags()) {
+  for (const xbase::TagDescription& tag : activo().tags()) {
     salida.push_back({tag.name, tag.type, tag.key, tag.filter, tag.order, tag.collation});
   }
   return salida;
 }
 
 void tabla_indexada::borrar_etiqueta(std::string_view nombre) {
-  indice_->delete_tag(tabla_, nombre);
+  activo().delete_tag(tabla_, nombre);
 }
 
 bool tabla_indexada::construir_etiqueta(const indice_referencia& indice) noexcept {
   try {
-    xbase::TagSpec spec;
-    spec.name = recortar(indice.tag);
-    spec.key = recortar(indice.key);
-    spec.filter = recortar(indice.filter);
-    spec.collation = recortar(indice.collate);
-    indice_->create_tag(tabla_, spec);
+    activo().create_tag(tabla_, regla_de_etiqueta(indice));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -77,7 +81,29 @@ void tabla_indexada::reindexar() {
 }
 
 void tabla_indexada::borrar_indice() {
-  indice_->delete_all_tags(tabla_);
+  activo().delete_all_tags(tabla_);
+}
+
+void tabla_indexada::planear_reconstruccion(std::vector<std::string> omitir,
+                                            const std::vector<indice_referencia>& construir) {
+  std::vector<xbase::TagSpec> specs;
+  for (const indice_referencia& fila : construir) specs.push_back(regla_de_etiqueta(fila));
+  indice_->plan_rebuild(std::move(omitir), std::move(specs));
+}
+
+void tabla_indexada::en_copia(const std::function<void()>& cambios,
+                              const std::function<void()>& antes_del_cambio) {
+  indice_->change_staged(
+      tabla_,
+      [&](xbase::TableIndex& copia) {
+        struct fin {
+          xbase::TableIndex*& copia;
+          ~fin() { copia = nullptr; }
+        } al_salir{copia_};
+        copia_ = &copia;
+        cambios();
+      },
+      antes_del_cambio);
 }
 
 }  // namespace velmora::estructuras

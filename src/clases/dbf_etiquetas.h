@@ -6,12 +6,14 @@
 // set's folders and environment), so that no other index can be attached to it, and it is
 // closed when the object goes, however the operation ends. The work-area name only names it
 // in the error logs.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "clases/dbf_referencia.h"
+#include "xbase/cdx/table_index.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -30,6 +32,11 @@ struct etiqueta {
 // Whether a tag is as its INDICES row describes it: type, key, filter and collation, each
 // trimmed; keys and filters compared without regard to letter case outside their literals.
 bool coincide(const etiqueta& tag, const indice_referencia& fila);
+
+// The tag that the tag rule builds for an INDICES row: named by the trimmed TAG, on the
+// trimmed KEY with the trimmed COLLATE and, when the trimmed FILTER is not empty, that filter;
+// ascending and regular whatever ORDER and TAGTYPE say.
+xbase::TagSpec regla_de_etiqueta(const indice_referencia& fila);
 
 class tabla_indexada {
  public:
@@ -58,13 +65,24 @@ class tabla_indexada {
   void reindexar();
   // Drops every tag, and with the last one the compound index file.
   void borrar_indice();
+  // The table's next rewrite (a structure change) leaves the tags `omitir` out of its index
+  // and builds the rows `construir` into it by the tag rule (each that can be built).
+  void planear_reconstruccion(std::vector<std::string> omitir,
+                              const std::vector<indice_referencia>& construir = {});
+  // Runs `cambios`, whose tag drops and builds through this object go to a copy of the index
+  // file beside the table; the copy is swapped in as one step after `antes_del_cambio`
+  // (which may throw to leave the index as it was).
+  void en_copia(const std::function<void()>& cambios,
+                const std::function<void()>& antes_del_cambio);
 
  private:
   void adjuntar(bool reconstruir);
+  xbase::TableIndex& activo() const { return copia_ ? *copia_ : *indice_; }
 
   std::string alias_;
   xbase::Table tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
+  xbase::TableIndex* copia_ = nullptr;  // while en_copia runs its changes
 };
 
 }  // namespace velmora::estructuras

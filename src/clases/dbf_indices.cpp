@@ -116,30 +116,35 @@ void dbf::etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,
   t.traza.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
   const std::vector<etiqueta> actuales = tabla.etiquetas();
 
-  // Drop pass: tags that INDICES does not list for this table.
-  for (const etiqueta& tag : actuales) {
-    bool listada = false;
-    for (const indice_referencia& fila : propias)
-      listada = listada || mismo_nombre(fila.tag, tag.nombre);
-    if (listada) continue;
-    t.traza.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
-    tabla.borrar_etiqueta(tag.nombre);
-  }
+  // The passes change a copy of the index file, swapped in at the table's turn.
+  tabla.en_copia(
+      [&] {
+        // Drop pass: tags that INDICES does not list for this table.
+        for (const etiqueta& tag : actuales) {
+          bool listada = false;
+          for (const indice_referencia& fila : propias)
+            listada = listada || mismo_nombre(fila.tag, tag.nombre);
+          if (listada) continue;
+          t.traza.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
+          tabla.borrar_etiqueta(tag.nombre);
+        }
 
-  // Build pass: missing tags are built, changed ones dropped and built again.
-  for (const indice_referencia& fila : propias) {
-    const etiqueta* actual = nullptr;
-    for (const etiqueta& tag : actuales) {
-      if (mismo_nombre(tag.nombre, fila.tag)) actual = &tag;
-    }
-    if (actual) {
-      if (estructuras::coincide(*actual, fila)) continue;
-      t.traza.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
-      tabla.borrar_etiqueta(actual->nombre);
-    }
-    t.traza.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
-    tabla.construir_etiqueta(fila);
-  }
+        // Build pass: missing tags are built, changed ones dropped and built again.
+        for (const indice_referencia& fila : propias) {
+          const etiqueta* actual = nullptr;
+          for (const etiqueta& tag : actuales) {
+            if (mismo_nombre(tag.nombre, fila.tag)) actual = &tag;
+          }
+          if (actual) {
+            if (estructuras::coincide(*actual, fila)) continue;
+            t.traza.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
+            tabla.borrar_etiqueta(actual->nombre);
+          }
+          t.traza.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
+          tabla.construir_etiqueta(fila);
+        }
+      },
+      t.turno);
 }
 
 }  // namespace velmora

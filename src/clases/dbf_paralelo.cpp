@@ -1,17 +1,46 @@
 #include "clases/dbf_paralelo.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <thread>
 
 #include "clases/dbf_referencia.h"
+#include "xbase/observer.h"
+#include "xbase/table.h"
 
 namespace velmora::estructuras {
 
 namespace {
 
+// The cores this process may run on (a process bound to fewer than the machine has gets no
+// more threads than it can run).
 std::size_t nucleos() {
+  cpu_set_t permitidos;
+  CPU_ZERO(&permitidos);
+  if (::sched_getaffinity(0, sizeof permitidos, &permitidos) == 0) {
+    const int cuantos = CPU_COUNT(&permitidos);
+    if (cuantos > 0) return static_cast<std::size_t>(cuantos);
+  }
   return std::max(1u, std::thread::hardware_concurrency());
 }
+
+// Workers: one per core, and a few even on a small machine, because a table's work also waits
+// for the disk (the syncs that make its swap safe), and another table's work can use the core
+// meanwhile.
+std::size_t obreros_posibles() {
+  return std::max<std::size_t>(4, nucleos());
+}
+
+// A rewrite of the task's table waits for the task's turn before it swaps anything in.
+class espera_de_turno final : public xbase::TableObserver {
+ public:
+  explicit espera_de_turno(std::function<void()> turno) : turno_(std::move(turno)) {}
+  void rebuilding(const xbase::Table&, xbase::Table&, host::FileReplacement*) override { turno_(); }
+
+ private:
+  std::function<void()> turno_;
+};
 
 void ejecutar(tarea& t) {
   if (!t.tabla || !t.trabajo) return;
@@ -25,7 +54,7 @@ void ejecutar(tarea& t) {
 }  // namespace
 
 std::size_t tamano_de_lote() {
-  return 2 * nucleos();
+  return 2 * obreros_posibles();
 }
 
 bool en_lote(const std::deque<tarea>& lote, std::string_view nombre) {
@@ -42,10 +71,15 @@ cuadrilla::~cuadrilla() {
 
 void cuadrilla::encargar(tarea& t) {
   std::lock_guard lock(mutex_);
+  const std::size_t lugar = hechas_.size();
+  hechas_.push_back(false);
+  t.lugar = lugar;
+  t.turno = [this, lugar] { esperar_turno(lugar); };
+  if (t.tabla) t.tabla->tabla().attach(std::make_shared<espera_de_turno>(t.turno));
   cola_.push_back(&t);
   ++sin_terminar_;
   // Another thread only when none waits for work and the machine has a core to spare.
-  if (libres_ == 0 && hilos_.size() < nucleos()) {
+  if (libres_ == 0 && hilos_.size() < obreros_posibles()) {
     hilos_.emplace_back([this](std::stop_token alto) { trabajar(alto); });
   } else {
     hay_trabajo_.notify_one();
@@ -55,6 +89,22 @@ void cuadrilla::encargar(tarea& t) {
 void cuadrilla::esperar() {
   std::unique_lock lock(mutex_);
   hecho_.wait(lock, [&] { return sin_terminar_ == 0; });
+  hechas_.clear();
+  hechas_seguidas_ = 0;
+  primera_falla_ = static_cast<std::size_t>(-1);
+}
+
+void cuadrilla::esperar_turno(std::size_t lugar) {
+  std::unique_lock lock(mutex_);
+  turno_.wait(lock, [&] { return hechas_seguidas_ >= lugar || primera_falla_ < lugar; });
+  if (primera_falla_ < lugar) throw fase_terminada();
+}
+
+void cuadrilla::terminar(std::size_t lugar, bool termina_la_fase) {
+  hechas_[lugar] = true;
+  if (termina_la_fase) primera_falla_ = std::min(primera_falla_, lugar);
+  while (hechas_seguidas_ < hechas_.size() && hechas_[hechas_seguidas_]) ++hechas_seguidas_;
+  turno_.notify_all();
 }
 
 void cuadrilla::trabajar(std::stop_token alto) {
@@ -69,6 +119,7 @@ void cuadrilla::trabajar(std::stop_token alto) {
     lock.unlock();
     ejecutar(*t);
     lock.lock();
+    terminar(t->lugar, t->error != nullptr);
     if (--sin_terminar_ == 0) hecho_.notify_all();
   }
 }

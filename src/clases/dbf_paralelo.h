@@ -5,6 +5,9 @@
 // its failure) in table order on the calling thread, so the user and the logs see the run
 // exactly as one table after another. Each worker has a table of its own; the tables share
 // only the run's environment and file system, which nobody changes while they work.
+// What is on disk follows the same order: a table's work builds its new files beside the
+// table, and swaps them in only at the table's turn, once every table before it in the batch
+// is done; after a table whose failure ends the phase, the later ones swap nothing in.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +35,12 @@ struct aviso {
   std::string bloque;
 };
 
+// Thrown at a table's turn when a table before it ended the phase: its work stops, and what
+// it built goes unused.
+struct fase_terminada : std::runtime_error {
+  fase_terminada() : std::runtime_error("La fase termino en una tabla anterior") {}
+};
+
 // One table of a batch: its work and what the work reports.
 struct tarea {
   std::string nombre;
@@ -39,6 +49,10 @@ struct tarea {
   rastro traza;  // the statements the work ran, the last one kept
   std::vector<aviso> avisos;
   std::exception_ptr error;  // a failure that ends the phase
+  // Waits for the table's turn to change what is on disk; throws fase_terminada. Set when the
+  // task is handed over; the table's rewrites wait for it by themselves.
+  std::function<void()> turno;
+  std::size_t lugar = 0;  // its place in the batch
 };
 
 // Tables opened ahead of their work, a bound on the files held open at once: enough to keep
@@ -47,9 +61,11 @@ std::size_t tamano_de_lote();
 // Whether a table of that name is in the batch already (it cannot be opened twice at once).
 bool en_lote(const std::deque<tarea>& lote, std::string_view nombre);
 
-// Worker threads, at most as many as the machine has cores, that take each task as it is
-// handed over, so that the first tables are worked on while the next ones are being opened.
-// A task whose table did not open is passed over; a failure is kept in its task.
+// Worker threads, as many as the cores the process may run on (and at least a few, to use the
+// core while a table's work waits for the disk), that take each task as it is handed over, so that
+// the first tables are worked on while the next ones are being opened. A task whose table did not
+// open is passed over; a failure is kept in its task. Tasks are taken in the order handed over, so
+// a task waiting for its turn only ever waits for tasks that are running already.
 class cuadrilla {
  public:
   cuadrilla();
@@ -59,11 +75,14 @@ class cuadrilla {
 
   // The task must stay where it is, untouched by the caller, until esperar() returns.
   void encargar(tarea& t);
-  // Returns when every task handed over is done.
+  // Returns when every task handed over is done; the next task handed over is the first of a
+  // new batch.
   void esperar();
 
  private:
   void trabajar(std::stop_token alto);
+  void esperar_turno(std::size_t lugar);
+  void terminar(std::size_t lugar, bool termina_la_fase);
 
   std::mutex mutex_;
   std::condition_variable_any hay_trabajo_;
@@ -71,6 +90,12 @@ class cuadrilla {
   std::deque<tarea*> cola_;
   std::size_t sin_terminar_ = 0;
   std::size_t libres_ = 0;
+  // The batch's tasks in the order handed over: which are done, how many from the first on
+  // are, and the first whose failure ends the phase.
+  std::vector<bool> hechas_;
+  std::size_t hechas_seguidas_ = 0;
+  std::size_t primera_falla_ = static_cast<std::size_t>(-1);
+  std::condition_variable_any turno_;
   std::vector<std::jthread> hilos_;
 };
 

@@ -161,18 +161,20 @@ void dbf::eliminar_campos() {
     }
     if (sobrantes.empty()) continue;
 
-    // A tag over a column that goes would no longer evaluate: it goes first (the tag phase
-    // builds it again when the reference still lists it).
+    // A tag over a column that goes would no longer evaluate: it goes with the column, in
+    // the same rewrite (the tag phase builds it again when the reference still lists it).
+    std::vector<std::string> sin_columna;
     for (const estructuras::etiqueta& tag : tabla.etiquetas()) {
       for (const std::string& campo : sobrantes) {
         if (estructuras::expresion_usa_campo(tag.clave, campo) ||
             estructuras::expresion_usa_campo(tag.filtro, campo)) {
           rastro_.paso("DELETE TAG " + tag.nombre, ruta);
-          tabla.borrar_etiqueta(tag.nombre);
+          sin_columna.push_back(tag.nombre);
           break;
         }
       }
     }
+    tabla.planear_reconstruccion(std::move(sin_columna));
     std::string sentencia = "ALTER TABLE " + ruta;
     for (const std::string& campo : sobrantes) sentencia += " DROP COLUMN " + campo;
     rastro_.paso(sentencia, ruta);
@@ -258,8 +260,10 @@ void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referenc
   }
   if (lote.add.empty() && lote.alter.empty()) return;
 
-  // A rewrite rebuilds every tag; the tags that the tag phase drops or builds again anyway go
-  // first, so that they are not rebuilt for nothing.
+  // A rewrite rebuilds every tag. The tags that the tag phase would drop are left out of it,
+  // and those it would build (again) are built in it by the tag rule, so that the table's
+  // rows are read and its index written once; the tag phase then finds them as INDICES
+  // lists them.
   const std::vector<estructuras::etiqueta> actuales = indexada.etiquetas();
   std::vector<std::string> caducas;
   for (const estructuras::etiqueta& tag : actuales) {
@@ -269,21 +273,28 @@ void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referenc
     }
     if (!vigente) caducas.push_back(tag.nombre);
   }
+  std::vector<indice_referencia> nuevas;
+  for (const indice_referencia& fila : indices) {
+    bool vigente = false;
+    for (const estructuras::etiqueta& tag : actuales) {
+      vigente = vigente || (mismo_nombre(fila.tag, tag.nombre) && estructuras::coincide(tag, fila));
+    }
+    if (!vigente) nuevas.push_back(fila);
+  }
   if (!caducas.empty() && caducas.size() == actuales.size()) {
     t.traza.paso("DELETE TAG ALL", tabla.path());
-    indexada.borrar_indice();
   } else {
-    for (const std::string& tag : caducas) {
-      t.traza.paso("DELETE TAG " + tag, tabla.path());
-      indexada.borrar_etiqueta(tag);
-    }
+    for (const std::string& tag : caducas) t.traza.paso("DELETE TAG " + tag, tabla.path());
   }
+  indexada.planear_reconstruccion(std::move(caducas), nuevas);
 
   if (!repetidos) {
     try {
       t.traza.paso(sentencia, tabla.path());
       tabla.alter(lote);
       return;
+    } catch (const estructuras::fase_terminada&) {
+      throw;
     } catch (const std::exception&) {
       // Made again below one column at a time.
     }
@@ -314,6 +325,8 @@ void dbf::alterar_campo(estructuras::tarea& t, xbase::Table& tabla, const std::s
         "ALTER TABLE " + tabla.path() + " ALTER COLUMN " + campo + " " + tipo_en_texto(spec),
         tabla.path() + " " + campo);
     xbase::alter_column(tabla, campo, spec);
+  } catch (const estructuras::fase_terminada&) {
+    throw;
   } catch (const std::exception& error) {
     const falla f = t.traza.de(error);
     const std::string fin(crlf);

@@ -30,12 +30,14 @@ struct Paths {
   std::string old;      // native folder of the originals while swapping
 };
 
+// `base` is absolute. Only its folder is resolved (the names made from it are this piece's
+// own, written as given), so that a check for leftovers costs no listing of the folder.
 Paths paths_of(const FileSystem& files, std::string_view base) {
-  const std::string native = files.native(base);
-  const auto slash = native.rfind('/');
   Paths p;
   p.shown = winpath::parent(base);
-  p.folder = native.substr(0, slash + 1);
+  p.folder = files.native(p.shown);
+  if (p.folder.empty() || p.folder.back() != '/') p.folder += '/';
+  const std::string native = p.folder + winpath::file_name(base);
   p.journal = native + ".journal";
   p.staged = native + ".new/";
   p.old = native + ".old/";
@@ -66,6 +68,16 @@ void rename_or_fail(const std::string& from, const std::string& to, std::string_
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw Error("Cannot replace file: " + std::string(shown) + " (" + std::strerror(errno) + ")",
                 errno);
+}
+
+// The original stays under its name until its replacement is renamed over it, so the target
+// never goes missing for other readers; where the file system has no hard links it moves.
+void keep_original(const std::string& target, const std::string& original, std::string_view shown) {
+  if (::link(target.c_str(), original.c_str()) == 0) return;
+  if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK)
+    throw Error("Cannot replace file: " + std::string(shown) + " (" + std::strerror(errno) + ")",
+                errno);
+  rename_or_fail(target, original, shown);
 }
 
 void remove_tree(const std::string& native) {
@@ -220,7 +232,10 @@ void FileReplacement::commit() {
       if (e.existed) {
         if (files_.read_only(p.shown + e.name))
           throw Error("Access is denied: " + p.shown + e.name, 5);
-        rename_or_fail(target, p.old + e.name, p.shown + e.name);
+        if (e.removal)
+          rename_or_fail(target, p.old + e.name, p.shown + e.name);
+        else
+          keep_original(target, p.old + e.name, p.shown + e.name);
       }
       if (!e.removal) rename_or_fail(p.staged + e.name, target, p.shown + e.name);
       fault_point("replace.swapping");
@@ -240,6 +255,11 @@ void FileReplacement::commit() {
     clear(p);
   } catch (const Error&) {
   }
+}
+
+bool FileReplacement::pending(const FileSystem& files, std::string_view base) {
+  const Paths p = paths_of(files, files.absolute(base));
+  return exists(p.journal) || exists(p.staged) || exists(p.old);
 }
 
 void FileReplacement::recover(const FileSystem& files, std::string_view base) {

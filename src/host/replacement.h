@@ -5,16 +5,17 @@
 // the targets end all old or all new:
 //   1. stage(): new files go into "<base>.new\" under their targets' own names, so a staged
 //      table opens there with its index and memo for checking;
-//   2. commit(): the journal "<base>.journal" lists the set; each existing target moves into
-//      "<base>.old\", its staged file takes its place; the journal is marked committed, then
-//      the originals go;
+//   2. commit(): the journal "<base>.journal" lists the set; each existing target is kept in
+//      "<base>.old\" (a second name of the same file, so the target never goes missing), its
+//      staged file is renamed over it; the journal is marked committed, then the originals go;
 //   3. on any failure the originals are put back; a run killed while swapping is undone by
 //      recover() (committed: the originals are dropped), which also clears what a killed run
 //      staged.
 // Every target lies in the folder of `base`, so each move is a rename on one file system. A
 // read-only target cannot be replaced, as on Windows.
-// Test builds stop the process at "replace.journaled", "replace.swapping" (one target
-// swapped), "replace.swapped" and "replace.committed"; see fault.h.
+// Test builds stop the process at "replace.journaled", "replace.swapping" (after each target
+// swapped: "replace.swapping#2" stops after the second), "replace.swapped" and
+// "replace.committed"; see fault.h.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ class FileReplacement {
 
   // Finishes or undoes a replacement that a kill cut off, and clears its staged files.
   static void recover(const FileSystem& files, std::string_view base);
+  // Whether a replacement under `base` left anything to recover (a few file look-ups).
+  static bool pending(const FileSystem& files, std::string_view base);
 
  private:
   struct Entry {

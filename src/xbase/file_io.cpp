@@ -72,9 +72,4 @@ void sync_file(int fd) {
   if (::fsync(fd) != 0) throw Error(condition::write_error, "Error writing to file.");
 }
 
-void sync_folder(const std::string& native_folder) {
-  Fd dir(::open(native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) ::fsync(dir.get());
-}
-
 }  // namespace xbase::detail

@@ -41,7 +41,5 @@ inline void write_at(int fd, std::string_view data, std::uint64_t offset) {
 std::uint64_t file_size(int fd);
 void truncate_file(int fd, std::uint64_t size);
 void sync_file(int fd);
-// Makes renames inside a folder durable.
-void sync_folder(const std::string& native_folder);
 
 }  // namespace xbase::detail

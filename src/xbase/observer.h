@@ -5,6 +5,10 @@
 
 #include "xbase/record_view.h"
 
+namespace host {
+class FileReplacement;
+}
+
 namespace xbase {
 
 class Table;
@@ -27,7 +31,14 @@ class TableObserver {
   virtual ~TableObserver() = default;
   virtual void changing(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
   virtual void changed(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
-  // After pack, zap or a structure change: every record number may have changed.
+  // Pack, zap or a structure change, before the new table takes the old one's place: `rebuilt`
+  // holds the new rows, and what the layer keeps beside the table (its index) is built over
+  // them and staged in `replacement` (null for a cursor), to be swapped in with the table. A
+  // throw cancels the change, leaving the table and everything beside it as they were.
+  virtual void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) {
+    (void)table, (void)rebuilt, (void)replacement;
+  }
+  // After the change is in: every record number may have changed.
   virtual void rebuilt(const Table& table) { (void)table; }
   // The table is about to close.
   virtual void closing(const Table& table) { (void)table; }

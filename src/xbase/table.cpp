@@ -79,7 +79,7 @@ Table Table::open(const host::FileSystem& files, std::string_view path, OpenMode
   state->env = &env;
   state->native_path = files.native(state->path);
   state->memo_native_path = files.native(detail::memo_path_of(state->path));
-  detail::recover_interrupted_change(state->native_path, state->memo_native_path);
+  detail::recover_interrupted_change(files, state->path, state->native_path);
   state->store =
       detail::FileStore::open(state->native_path, state->memo_native_path, state->name,
                               mode == OpenMode::exclusive, {env.lock_retries, env.lock_retry_ms});

@@ -18,8 +18,9 @@
 #include "xbase/value.h"
 
 namespace host {
+class FileReplacement;
 class FileSystem;
-}
+}  // namespace host
 
 namespace xbase {
 
@@ -149,8 +150,10 @@ class Table {
   void set_structural_index(bool present);
 
   // --- Structure ---------------------------------------------------------------------------
-  // Rebuilds the table with the change beside the old file and swaps it in atomically; needs
-  // exclusive use. Every row and memo is kept; the table is left at the top.
+  // Rebuilds the table with the change beside the old file and swaps it in with its index as
+  // one step; needs exclusive use. Every row and memo is kept; the table is left at the top.
+  // When the index cannot be built over the new rows (Error(1884) for a candidate key that
+  // now repeats), nothing changes.
   void alter(const StructureChange& change);
 
   // Closes the file, telling the observers; the table is unusable afterwards.
@@ -174,6 +177,8 @@ class Table {
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
                const StructureChange* change);
+  // Tells the observers of the new rows in `staged` (see TableObserver::rebuilding).
+  void stage_beside(Table& staged, host::FileReplacement* replacement);
 
   std::unique_ptr<State> state_;
 };

@@ -1,15 +1,13 @@
 #pragma once
 // Rewriting a table file: pack, zap, structure changes and creation all write a complete new
-// table (and memo file) beside the old one and then swap it in, so a failure or a kill at any
-// moment leaves either the old table or the new one, never a mix:
-//   1. "<table>~new" and "<memo>~new" are written and synced;
-//   2. the marker "<table>~swap" is made: from here on the new files are complete;
-//   3. the memo file, then the table file, are renamed over the old ones; the marker goes.
-// A table whose marker is still there is completed on its next open; new files without a
-// marker are a change that never finished and are removed.
+// table (and memo file) beside the old one, where the index layer builds the new index over
+// it, and the whole set is swapped in as one host::FileReplacement under the base
+// "<table file>~rebuild", so a failure or a kill at any moment leaves the table, its memo
+// file and its index all old or all new. What a kill left is recovered on the table's next
+// open, once nobody holds the table.
 // Test builds can stop the process at "structure.copy" (half the rows copied),
-// "structure.built" (new files complete), "structure.marked" and "structure.swapping" (memo
-// file swapped, table file not yet); see fault.h.
+// "structure.built" (new table files complete), "structure.staged" (the new index built too)
+// and at the replacement's own points; see fault.h and host/replacement.h.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,20 +16,34 @@
 #include "xbase/file_io.h"
 #include "xbase/memo_file.h"
 
+namespace host {
+class FileReplacement;
+class FileSystem;
+}  // namespace host
+
 namespace xbase::detail {
 
 // Windows path of a table's memo file ("X.DBF" -> "X.FPT", "x.dbf" -> "x.fpt").
 std::string memo_path_of(const std::string& table_path);
+// The base (see host/replacement.h) of every replacement of a table's files.
+std::string rebuild_base(const std::string& table_path);
 
-void recover_interrupted_change(const std::string& table_native, const std::string& memo_native);
+// Swaps a staged set in; the host's failure (a read-only file, a full disk) as the engine's.
+void commit(host::FileReplacement& replacement);
+
+// Finishes or undoes a rewrite of the table that a kill cut off, unless someone holds the
+// table (a rewrite in progress holds it exclusively).
+void recover_interrupted_change(const host::FileSystem& files, const std::string& table_path,
+                                const std::string& table_native);
 
 class TableBuilder {
  public:
-  TableBuilder(std::string table_native, std::string memo_native, std::string table_name,
-               Structure structure, std::uint8_t table_flags);
+  // Creates the new table file (and memo file, when the structure has memo columns) at the
+  // native paths given, holding the exclusive use lock on it.
+  TableBuilder(const std::string& table_native, const std::string& memo_native,
+               std::string table_name, Structure structure, std::uint8_t table_flags);
   TableBuilder(const TableBuilder&) = delete;
   TableBuilder& operator=(const TableBuilder&) = delete;
-  ~TableBuilder();  // removes the new files unless swapped in
 
   Structure& structure() { return structure_; }
   // Where memos of the new rows go (null when the structure has no memo column).
@@ -42,14 +54,13 @@ class TableBuilder {
   // Room for one more row at the end of the rows written so far, to be filled in place.
   char* add_row();
   std::uint32_t rows() const { return rows_; }
-  // Completes the new files, swaps them in and returns the new table file's descriptor,
+  // Completes and syncs the new files and returns the new table file's descriptor, still
   // holding the exclusive use lock.
-  Fd swap_in();
+  Fd finish();
 
  private:
   void write_buffer();
 
-  std::string table_native_;
   std::string memo_native_;
   std::string name_;
   Structure structure_;
@@ -63,7 +74,6 @@ class TableBuilder {
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_capacity_ = 0;
   std::size_t buffer_used_ = 0;
-  bool swapped_ = false;
 };
 
 }  // namespace xbase::detail

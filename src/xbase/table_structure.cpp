@@ -4,11 +4,14 @@
 #include <limits>
 #include <optional>
 
+#include <fcntl.h>
+
+#include "host/fault.h"
 #include "host/files.h"
+#include "host/replacement.h"
 #include "host/win_path.h"
 #include "xbase/dbf_header.h"
 #include "xbase/error.h"
-#include "host/fault.h"
 #include "xbase/file_lock.h"
 #include "xbase/file_store.h"
 #include "xbase/memory_store.h"
@@ -69,6 +72,26 @@ bool resize_ascii_text(const Field& from, const char* from_row, const Field& to,
   return true;
 }
 
+// Where the new table file and memo file of a rewrite are written: staged beside the old ones.
+struct StagedFiles {
+  std::string table;        // Windows path
+  std::string native;       // of the table file
+  std::string memo_native;  // empty when the new table has no memo file
+};
+
+StagedFiles stage_files(const host::FileSystem& files, host::FileReplacement& replacement,
+                        const std::string& path, const Structure& structure) {
+  StagedFiles staged;
+  staged.table = replacement.stage(path);
+  staged.native = files.native(staged.table);
+  const std::string memo = detail::memo_path_of(path);
+  if (structure.has_memo())
+    staged.memo_native = files.native(replacement.stage(memo));
+  else if (files.file_exists(memo))
+    replacement.stage_removal(memo);
+  return staged;
+}
+
 // Memos written into a memory store or the new memo file of a rebuild.
 class BuilderMemos final : public detail::MemoSink {
  public:
@@ -104,9 +127,12 @@ Table Table::create(const host::FileSystem& files, std::string_view path,
       throw Error(condition::file_in_use_other,
                   "File is in use by another user: " + state->name + ".");
   }
-  detail::TableBuilder builder(state->native_path, state->memo_native_path, state->name,
-                               std::move(structure), 0);
-  detail::Fd fd = builder.swap_in();
+  host::FileReplacement replacement(files, detail::rebuild_base(state->path));
+  const StagedFiles staged = stage_files(files, replacement, state->path, structure);
+  detail::TableBuilder builder(staged.native, staged.memo_native, state->name, std::move(structure),
+                               0);
+  detail::Fd fd = builder.finish();
+  detail::commit(replacement);
   state->store = detail::FileStore::adopt(std::move(fd), state->memo_native_path, state->name,
                                           {env.lock_retries, env.lock_retry_ms});
   Table table(std::move(state));
@@ -191,6 +217,8 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (target[i].is_memo_like()) plans[i].same_bytes = true;
   }
 
+  std::optional<host::FileReplacement> replacement;
+  StagedFiles staged;
   std::optional<detail::TableBuilder> builder;
   std::unique_ptr<detail::MemoryStore> memory;
   detail::MemoSink* sink = nullptr;
@@ -199,8 +227,10 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     memory = std::make_unique<detail::MemoryStore>(target);
     sink = memory->memo_sink();
   } else {
+    replacement.emplace(*s.files, detail::rebuild_base(s.path));
+    staged = stage_files(*s.files, *replacement, s.path, target);
     builder.emplace(
-        s.native_path, s.memo_native_path, s.name, target,
+        staged.native, staged.memo_native, s.name, target,
         static_cast<std::uint8_t>(s.store->table_flags() & detail::table_flag::structural_index));
     if (builder->memo()) {
       if (copy_memo_file) {
@@ -328,11 +358,37 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       built.set_counter(i, target[i].autoinc_next);
   }
 
+  // The new rows as a table of their own, for the layers above to build what goes with them;
+  // only then does anything take the old one's place.
+  auto next = std::make_unique<State>();
+  next->name = s.name;
+  next->files = s.files;
+  next->env = s.env;
+  next->cursor = s.cursor;
   if (memory) {
     memory->set_table_flags(s.store->table_flags());
-    s.store = std::move(memory);
+    next->store = std::move(memory);
+    Table rebuilt(std::move(next));
+    stage_beside(rebuilt, nullptr);
+    s.store = std::move(rebuilt.state_->store);
   } else {
-    detail::Fd fd = builder->swap_in();
+    detail::Fd fd = builder->finish();
+    next->path = staged.table;
+    next->native_path = staged.native;
+    next->memo_native_path = staged.memo_native;
+    // A second descriptor of the same open file: it shares the exclusive use lock, which
+    // stays with `fd` when the staged table closes.
+    detail::Fd second(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!second) throw Error(condition::write_error, "Error writing to file.");
+    next->store = detail::FileStore::adopt(std::move(second), staged.memo_native, s.name,
+                                           {s.env->lock_retries, s.env->lock_retry_ms});
+    {
+      Table rebuilt(std::move(next));
+      stage_beside(rebuilt, &*replacement);
+      rebuilt.close();
+    }
+    host::fault_point("structure.staged");
+    detail::commit(*replacement);
     s.store.reset();
     s.store = detail::FileStore::adopt(std::move(fd), s.memo_native_path, s.name,
                                        {s.env->lock_retries, s.env->lock_retry_ms});
@@ -340,8 +396,12 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   s.locked.clear();
   s.file_locked = false;
   bind_store();
-  go_top();
   for (const auto& observer : s.observers) observer->rebuilt(*this);
+  go_top();
+}
+
+void Table::stage_beside(Table& staged, host::FileReplacement* replacement) {
+  for (const auto& observer : state_->observers) observer->rebuilding(*this, staged, replacement);
 }
 
 void add_column(Table& table, const FieldSpec& column) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "clases/dbf_etiquetas.h"
 #include "clases/structure_fixture.h"
 
 namespace testsupport {
@@ -259,36 +260,73 @@ TEST_F(StructureUpgrade, ATableNameThatLeavesTheDataFolderIsRefused) {
             std::string::npos);
 }
 
-TEST_F(StructureUpgrade, AnUpgradeStoppedHalfwayLosesNoTable) {
+// CLIENTES's change is the run's first rewrite: its table, memo and index files are swapped
+// in together, and a kill at any point of it leaves the three in step.
+TEST_F(StructureUpgrade, AnUpgradeKilledAnywhereLeavesTablesAndIndexesInStepAndOneRunSettles) {
   const ReleaseStructures release = sample_release();
   ship(release);
-  install_old_clientes();
-  install_settings(release.settings);
-  const auto before = rows_of(data("CLIENTES.DBF"));
+  const struct {
+    const char* point;
+    bool changed;  // CLIENTES has its new structure when the run stops
+  } cases[] = {
+      {"structure.copy", false},     {"structure.built", false},  {"structure.staged", false},
+      {"replace.journaled", false},  {"replace.swapping", false}, {"replace.swapping#2", false},
+      {"replace.swapping#3", false}, {"replace.swapped", false},  {"replace.committed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    for (const auto& [name, bytes] : data_files()) files().remove_file(data(name));
+    for (const char* name : {"actualizacion_err.txt", "actualizacion_err2.txt"})
+      if (files().file_exists(std::string(kProgramFolder) + name))
+        files().remove_file(std::string(kProgramFolder) + name);
+    install_old_clientes();
+    {
+      velmora::estructuras::tabla_indexada t(run_.session(), data("CLIENTES.DBF"), "PREP", true);
+      for (const ReferenceTag& tag : release.tags_of("CLIENTES.DBF")) {
+        velmora::estructuras::indice_referencia fila;
+        fila.tag = tag.tag;
+        fila.key = tag.key;
+        fila.filter = tag.filter;
+        fila.collate = tag.collate;
+        ASSERT_TRUE(t.construir_etiqueta(fila));
+      }
+    }
+    install_current(release, "ARTICULOS.DBF");
+    install_settings(release.settings);
+    const auto before = rows_of(data("CLIENTES.DBF"));
 
-  for (const char* point : {"structure.copy", "structure.built", "structure.swapping"}) {
-    SCOPED_TRACE(point);
     const pid_t child = ::fork();
     if (child == 0) {
-      ::setenv("VELMORA_FAULT", point, 1);
+      ::setenv("VELMORA_FAULT", c.point, 1);
       upgrade();
       ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 86);
+    ASSERT_EQ(WEXITSTATUS(status), 86);
+    {
+      // The index fits the table it lies beside.
+      velmora::estructuras::tabla_indexada t(run_.session(), data("CLIENTES.DBF"), "CHECK", true);
+      EXPECT_EQ(t.tabla().structure().find("OBSOLETO").has_value(), !c.changed);
+      EXPECT_EQ(t.etiquetas().size(), 2u);
+    }
     EXPECT_EQ(rows_of(data("CLIENTES.DBF")).size(), before.size());
-  }
 
-  upgrade();
-  const auto after = rows_of(data("CLIENTES.DBF"));
-  ASSERT_EQ(after.size(), before.size());
-  for (std::size_t r = 0; r < after.size(); ++r) {
-    EXPECT_EQ(after[r].values.at("SALDO"), before[r].values.at("SALDO"));
-    EXPECT_EQ(after[r].values.at("NOTAS"), before[r].values.at("NOTAS"));
+    upgrade();
+    EXPECT_EQ(log("actualizacion_err.txt"), "");
+    EXPECT_EQ(log("actualizacion_err2.txt"), "");
+    const auto after = rows_of(data("CLIENTES.DBF"));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t r = 0; r < after.size(); ++r) {
+      EXPECT_EQ(after[r].values.at("SALDO"), before[r].values.at("SALDO"));
+      EXPECT_EQ(after[r].values.at("NOTAS"), before[r].values.at("NOTAS"));
+    }
+    EXPECT_EQ(fields_of(data("CLIENTES.DBF")).size(), release.columns_of("CLIENTES.DBF").size());
+    const auto settled = data_files();
+    upgrade();
+    EXPECT_EQ(changed(settled, data_files()), std::vector<std::string>{});
+    EXPECT_EQ(files().list(kDataFolder, "*~*").size(), 0u);
   }
-  EXPECT_EQ(fields_of(data("CLIENTES.DBF")).size(), release.columns_of("CLIENTES.DBF").size());
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST_F(Structures, AChangeKilledBeforeTheSwapLeavesTheOldTableUnchanged) {
   const std::string dbf = files().read_file(path);
   const std::string fpt = files().read_file("C:\\data\\clientes.fpt");
   const std::string before = contents();
-  for (const char* point : {"structure.copy", "structure.built"}) {
+  for (const char* point :
+       {"structure.copy", "structure.built", "structure.staged", "replace.journaled"}) {
     SCOPED_TRACE(point);
     ASSERT_EQ(change_killed_at(files(), env, point), 86);
     EXPECT_EQ(files().read_file(path), dbf);
@@ -187,16 +188,25 @@ TEST_F(Structures, AChangeKilledBeforeTheSwapLeavesTheOldTableUnchanged) {
   EXPECT_EQ(files().list("C:\\data", "*~*").size(), 0u);
 }
 
-TEST_F(Structures, AChangeKilledDuringTheSwapIsCompletedOnTheNextOpen) {
-  for (const char* point : {"structure.marked", "structure.swapping"}) {
-    SCOPED_TRACE(point);
+// Until the swap is recorded as whole, the next open puts the old files back; after that it
+// keeps the new ones.
+TEST_F(Structures, AChangeKilledDuringTheSwapIsUndoneOnTheNextOpenAndOneKilledAfterItKept) {
+  const struct {
+    const char* point;
+    bool ends_new;
+  } cases[] = {{"replace.swapping", false},
+               {"replace.swapping#2", false},
+               {"replace.swapped", false},
+               {"replace.committed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
     make(30);
     const std::string before = contents();
-    ASSERT_EQ(change_killed_at(files(), env, point), 86);
+    ASSERT_EQ(change_killed_at(files(), env, c.point), 86);
     {
       Table t = Table::open(files(), path, OpenMode::shared, env);
-      EXPECT_TRUE(t.structure().find("NUEVO"));
-      EXPECT_FALSE(t.structure().find("VIEJO"));
+      EXPECT_EQ(t.structure().find("NUEVO").has_value(), c.ends_new);
+      EXPECT_EQ(t.structure().find("VIEJO").has_value(), !c.ends_new);
     }
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(files().list("C:\\data", "*~*").size(), 0u);

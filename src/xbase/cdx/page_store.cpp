@@ -80,7 +80,7 @@ void FileStore::truncate(std::uint64_t size) {
 }
 
 void FileStore::sync() {
-  ::fdatasync(fd_);
+  if (::fdatasync(fd_) != 0) fail(path_, "cannot write");
 }
 
 }  // namespace xbase::cdx

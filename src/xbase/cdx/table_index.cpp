@@ -5,12 +5,14 @@
 
 #include "host/codepage.h"
 #include "host/files.h"
+#include "host/replacement.h"
 #include "host/win_path.h"
 #include "xbase/cdx/corrupt.h"
 #include "xbase/cdx/key_sort.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 #include "xbase/expr/text.h"
+#include "xbase/table_rebuild.h"
 
 namespace xbase {
 
@@ -227,7 +229,7 @@ std::string TableIndex::key_for(const Table& table, std::string_view name, std::
 void TableIndex::ensure_file(const Table& table) {
   if (file_) return;
   file_ = CompoundFile::create(new_store(table, cdx_path_), table.record_count());
-  if (!table.is_cursor() && !table.has_structural_index())
+  if (!staged_copy_ && !table.is_cursor() && !table.has_structural_index())
     const_cast<Table&>(table).set_structural_index(true);
 }
 
@@ -237,16 +239,18 @@ void TableIndex::remove_file(const Table& table) {
   if (table.is_cursor()) return;
   const host::FileSystem& files = *table.files();
   if (files.file_exists(cdx_path_)) files.remove_file(cdx_path_);
-  if (table.has_structural_index()) const_cast<Table&>(table).set_structural_index(false);
+  if (!staged_copy_ && table.has_structural_index())
+    const_cast<Table&>(table).set_structural_index(false);
 }
 
-void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled) {
+void TableIndex::sorted_keys(const Table& table, const TagInfo& info, const Tag& compiled,
+                             std::string& keys, std::vector<cdx::Entry>& entries) const {
   const std::uint32_t count = table.record_count();
   const std::size_t length = info.key_length;
   const Environment& env = table.environment();
 
   // Keys side by side in one buffer, then sorted by (key, record).
-  std::string keys;
+  keys.clear();
   keys.reserve(static_cast<std::size_t>(count) * length);
   std::vector<std::uint32_t> recnos;
   recnos.reserve(count);
@@ -258,7 +262,7 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
   const char* base = keys.data();
   const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, recnos.size());
 
-  std::vector<cdx::Entry> entries;
+  entries.clear();
   entries.reserve(order.size());
   for (const std::uint32_t i : order) {
     const std::string_view key(base + std::size_t{i} * length, length);
@@ -268,6 +272,34 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
     }
     entries.push_back({key, recnos[i]});
   }
+}
+
+std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
+                                                     std::unique_ptr<cdx::PageStore> store,
+                                                     const std::vector<TagInfo>& infos) const {
+  // Compile everything first: a tag that names something missing fails before any build.
+  std::vector<std::pair<TagInfo, Tag>> compiled;
+  for (const TagInfo& wanted : infos) {
+    TagInfo info;
+    Tag tag = compile(table, wanted, info);
+    compiled.emplace_back(info, std::move(tag));
+  }
+  auto file = CompoundFile::create(std::move(store), table.record_count());
+  std::string keys;
+  std::vector<cdx::Entry> entries;
+  for (const auto& [info, tag] : compiled) {
+    sorted_keys(table, info, tag, keys, entries);
+    file->add_tag(info, entries);
+  }
+  file->flush();
+  return file;
+}
+
+void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled) {
+  const std::uint32_t count = table.record_count();
+  std::string keys;
+  std::vector<cdx::Entry> entries;
+  sorted_keys(table, info, compiled, keys, entries);
 
   ensure_file(table);
   file_->set_record_count(count);
@@ -282,7 +314,8 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
   save();
 }
 
-TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted, TagInfo& info) {
+TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted,
+                                    TagInfo& info) const {
   info = wanted;
   Tag compiled{wanted, Expression::compile(wanted.key, table.structure(), table.environment()),
                std::nullopt};
@@ -296,7 +329,7 @@ TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted, T
   return compiled;
 }
 
-void TableIndex::create_tag(Table& table, const TagSpec& spec) {
+cdx::TagInfo TableIndex::wanted_tag(const Table& table, const TagSpec& spec) const {
   TagInfo wanted;
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
@@ -310,8 +343,12 @@ void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   wanted.descending = spec.descending;
   wanted.type = spec.type;
   wanted.collation = *collation;
+  return wanted;
+}
+
+void TableIndex::create_tag(Table& table, const TagSpec& spec) {
   TagInfo info;
-  Tag compiled = compile(table, wanted, info);
+  Tag compiled = compile(table, wanted_tag(table, spec), info);
   Guard guard(*this, table, true);
   build_tag(table, info, std::move(compiled));
   ++version_;
@@ -341,22 +378,56 @@ void TableIndex::delete_all_tags(Table& table) {
 }
 
 void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& infos) {
-  // Compile everything first: a tag that names something missing fails before any change.
-  std::vector<std::pair<TagInfo, Tag>> compiled;
-  for (const TagInfo& wanted : infos) {
-    TagInfo info;
-    Tag tag = compile(table, wanted, info);
-    compiled.emplace_back(info, std::move(tag));
+  if (infos.empty()) {
+    // Checked like the tags would be: nothing to build, nothing kept.
+    remove_file(table);
+    ++version_;
+    return;
   }
+  // The whole new file is built before the old one is touched: a tag that cannot be built
+  // leaves every tag as it was.
+  if (table.is_cursor()) {
+    std::unique_ptr<CompoundFile> built =
+        build_file(table, std::make_unique<cdx::MemoryStore>(), infos);
+    file_ = std::move(built);
+  } else if (table.exclusive()) {
+    // Beside the table, swapped in as one step.
+    const host::FileSystem& files = *table.files();
+    host::FileReplacement replacement(files, detail::rebuild_base(table.path()));
+    const std::string staged = replacement.stage(cdx_path_);
+    build_file(table, cdx::FileStore::open(files.native(staged), true), infos);
+    file_.reset();
+    tags_.clear();
+    detail::commit(replacement);
+    reload(table);
+  } else {
+    // Others read the file: its new content goes in at once.
+    std::unique_ptr<CompoundFile> built =
+        build_file(table, std::make_unique<cdx::MemoryStore>(), infos);
+    const std::string& bytes = static_cast<cdx::MemoryStore&>(built->store()).bytes();
+    file_.reset();
+    tags_.clear();
+    auto store = new_store(table, cdx_path_);
+    store->write(0, bytes);
+    store->sync();
+    file_ = CompoundFile::open(std::move(store));
+  }
+  if (!table.is_cursor() && !table.has_structural_index())
+    const_cast<Table&>(table).set_structural_index(true);
+  compile_tags(table);
+  ++version_;
+}
+
+void TableIndex::reload(const Table& table) {
   file_.reset();
   tags_.clear();
-  if (compiled.empty()) {
-    remove_file(table);
-  } else {
-    file_ = CompoundFile::create(new_store(table, cdx_path_), table.record_count());
-    for (auto& [info, tag] : compiled) build_tag(table, info, std::move(tag));
-  }
-  ++version_;
+  const host::FileSystem& files = *table.files();
+  if (files.file_exists(cdx_path_))
+    file_ = CompoundFile::open(cdx::FileStore::open(files.native(cdx_path_), false));
+  if (file_) compile_tags(table);
+  // An order on a tag that is gone falls back to record order.
+  const std::string order = order_of(table);
+  if (!order.empty() && !tag(order)) const_cast<Table&>(table).set_order(nullptr);
 }
 
 void TableIndex::reindex(Table& table) {
@@ -559,25 +630,118 @@ void TableIndex::changed(const Table& table, const RowUpdate& update) {
   ++version_;
 }
 
-void TableIndex::rebuilt(const Table& table) {
-  if (!file_) return;
-  Guard guard(*this, table, true);
-  // Pack, zap or a new structure: every tag again, less those that name a dropped column.
+void TableIndex::plan_rebuild(std::vector<std::string> omit, std::vector<TagSpec> add) {
+  omitted_ = std::move(omit);
+  added_ = std::move(add);
+}
+
+void TableIndex::rebuilding(const Table& table, Table& rebuilt,
+                            host::FileReplacement* replacement) {
+  (void)table;
+  staged_.reset();
+  if (!file_ && added_.empty()) return;
+  // Pack, zap or a new structure: every tag again over the new rows, less those that name a
+  // dropped column and those left out on purpose.
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) {
+    const auto left_out = [&](const std::string& name) {
+      const auto normal = cdx::normalize_tag_name(name);
+      return normal && *normal == t->info.name;
+    };
+    if (std::any_of(omitted_.begin(), omitted_.end(), left_out)) continue;
     try {
       TagInfo info;
-      compile(table, t->info, info);
+      compile(rebuilt, t->info, info);
       infos.push_back(t->info);
     } catch (const Error&) {
     }
   }
-  rebuild_from(table, infos);
+  for (const TagSpec& spec : added_) {
+    try {
+      TagInfo wanted = wanted_tag(rebuilt, spec);
+      TagInfo info;
+      compile(rebuilt, wanted, info);
+      std::erase_if(infos, [&](const TagInfo& i) { return i.name == wanted.name; });
+      infos.push_back(wanted);
+    } catch (const Error&) {
+    }
+  }
+  if (!replacement) {
+    if (!infos.empty()) staged_ = build_file(rebuilt, std::make_unique<cdx::MemoryStore>(), infos);
+    return;
+  }
+  if (infos.empty()) {
+    rebuilt.set_structural_index(false);
+    replacement->stage_removal(cdx_path_);
+    return;
+  }
+  const std::string staged = replacement->stage(cdx_path_);
+  build_file(rebuilt, cdx::FileStore::open(rebuilt.files()->native(staged), true), infos);
+  rebuilt.set_structural_index(true);
+}
+
+void TableIndex::rebuilt(const Table& table) {
+  if (!file_ && added_.empty()) return;
+  omitted_.clear();
+  added_.clear();
+  if (table.is_cursor()) {
+    file_ = std::move(staged_);
+    tags_.clear();
+    if (file_) compile_tags(table);
+  } else {
+    reload(table);
+  }
+  ++version_;
+}
+
+void TableIndex::change_staged(Table& table, const std::function<void(TableIndex&)>& changes,
+                               const std::function<void()>& before_swap) {
+  if (table.is_cursor() || !table.exclusive()) {
+    before_swap();
+    changes(*this);
+    return;
+  }
+  const host::FileSystem& files = *table.files();
+  host::FileReplacement replacement(files, detail::rebuild_base(table.path()));
+  TableIndex copy;
+  copy.staged_copy_ = true;
+  if (file_) {
+    save();
+    replacement.stage_copy(cdx_path_, cdx_path_);
+  }
+  copy.cdx_path_ = replacement.stage(cdx_path_);
+  if (file_) {
+    copy.file_ = CompoundFile::open(cdx::FileStore::open(files.native(copy.cdx_path_), false));
+    copy.compile_tags(table);
+  }
+  // What the changes made before a failure goes in all the same, as it would have in place.
+  std::exception_ptr failure;
+  try {
+    changes(copy);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (copy.version_ != 0) {
+    copy.save();
+    const bool kept = copy.file_ != nullptr;
+    copy.file_.reset();
+    copy.tags_.clear();
+    if (!kept) replacement.stage_removal(cdx_path_);
+    before_swap();
+    // Without the flag the file is not read: it goes after the flag, and comes before it.
+    if (!kept && table.has_structural_index()) table.set_structural_index(false);
+    detail::commit(replacement);
+    reload(table);
+    if (kept && !table.has_structural_index()) table.set_structural_index(true);
+    ++version_;
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TableIndex::closing(const Table&) {
   release_write();
   if (file_) save();
+  staged_.reset();
   file_.reset();
   tags_.clear();
 }

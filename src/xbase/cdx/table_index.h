@@ -3,6 +3,7 @@
 // table (memory for a cursor), its tags compiled against the table, kept current through the
 // table's observer hook on every append, replace, delete, recall, pack and zap.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,7 +74,21 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   void delete_tag(Table& table, std::string_view name);
   void delete_all_tags(Table& table);
   // Rebuilds every tag from the rows (REINDEX), also when the file did not match the table.
+  // The new file is complete before the old one is touched (beside it, swapped in as one
+  // step, for a table open exclusively): a tag that cannot be built leaves them all as they
+  // were.
   void reindex(Table& table);
+  // Changes the tags in a copy of the index file beside the table (`changes` makes them
+  // through the index it is handed) and swaps the copy in as one step once `before_swap` has
+  // returned; a throw from `before_swap` leaves the index as it was. What `changes` made
+  // before a throw of its own is swapped in all the same, and the throw goes on. Only a table
+  // open exclusively has its changes staged; a shared one has them made in place.
+  void change_staged(Table& table, const std::function<void(TableIndex&)>& changes,
+                     const std::function<void()>& before_swap);
+  // The table's next pack, zap or structure change leaves the tags `omit` out of its index
+  // (they are to go anyway, and need not be built again) and builds the tags `add` into it,
+  // each one that can be built over the new rows; one that cannot is left out.
+  void plan_rebuild(std::vector<std::string> omit, std::vector<TagSpec> add = {});
 
   // Walks the table in the tag's order (empty name: record order). Error(1683) for an
   // unknown tag.
@@ -90,6 +105,7 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Observer hook.
   void changing(const Table& table, const RowUpdate& update) override;
   void changed(const Table& table, const RowUpdate& update) override;
+  void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) override;
   void rebuilt(const Table& table) override;
   void closing(const Table& table) override;
 
@@ -126,9 +142,21 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   void open_file(const Table& table, OnMismatch on_mismatch);
   void ensure_file(const Table& table);
   void compile_tags(const Table& table);
-  Tag compile(const Table& table, const cdx::TagInfo& wanted, cdx::TagInfo& info);
+  Tag compile(const Table& table, const cdx::TagInfo& wanted, cdx::TagInfo& info) const;
+  // Every row's key for a tag, sorted (pointing into `keys`); Error(1884) for a candidate key
+  // that repeats.
+  void sorted_keys(const Table& table, const cdx::TagInfo& info, const Tag& compiled,
+                   std::string& keys, std::vector<cdx::Entry>& entries) const;
+  // A whole new compound file with the tags over the table's rows, written to `store`.
+  std::unique_ptr<cdx::CompoundFile> build_file(const Table& table,
+                                                std::unique_ptr<cdx::PageStore> store,
+                                                const std::vector<cdx::TagInfo>& infos) const;
   void build_tag(const Table& table, const cdx::TagInfo& info, Tag compiled);
+  // What INDEX ON asks for, in the file's terms; Error for a name or collation that is not one.
+  cdx::TagInfo wanted_tag(const Table& table, const TagSpec& spec) const;
   void rebuild_from(const Table& table, const std::vector<cdx::TagInfo>& infos);
+  // Reads the table's index file again, after it was swapped.
+  void reload(const Table& table);
   void remove_file(const Table& table);
   void save();
   void refresh(const Table& table);
@@ -145,6 +173,12 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
 
   std::string cdx_path_;  // Windows path; empty for a cursor
   std::unique_ptr<cdx::CompoundFile> file_;
+  // A cursor's new index, built before a rebuild and taken up after it.
+  std::unique_ptr<cdx::CompoundFile> staged_;
+  std::vector<std::string> omitted_;
+  std::vector<TagSpec> added_;
+  // A staged copy of a table's index file: the table's header is not changed through it.
+  bool staged_copy_ = false;
   std::vector<std::unique_ptr<Tag>> tags_;
   std::vector<Pending> pending_;
   std::uint64_t version_ = 0;
