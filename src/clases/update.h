@@ -140,8 +140,9 @@ class update {
   // Unpacks the structures and runs the table steps for this kind of run; false, with the
   // reason logged, when the tables may not be at the release's structure.
   bool actualizar_tablas(int tipo);
-  // Bytes of the structure engine's error logs, which get a block for every failure it meets.
-  std::uintmax_t tamanio_registros_error() const;
+  // The first table that TABLAS lists and the data folder lacks, or that lacks a column CAMPOS
+  // gives it ("CLIENTES.DBF (NOTAS)"); empty when every table is at the release's structure.
+  std::string tabla_sin_estructura() const;
   // Copies the downloaded executable over the installed one; the error's lines when it fails.
   bool copiar_ejecutable(const std::function<void(const std::string&)>& anotar);
   // Makes the run's work folder when it is missing, and remembers that this run made it.

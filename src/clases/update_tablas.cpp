@@ -1,19 +1,21 @@
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "clases/update.h"
 #include "host/error.h"
 #include "host/host.h"
 #include "host/win_path.h"
 #include "run_context.h"
+#include "xbase/environment.h"
+#include "xbase/table.h"
 
 namespace velmora {
 namespace {
 
 namespace wp = host::winpath;
-
-// The logs where the structure engine writes a block for each failure it meets.
-constexpr std::string_view kRegistrosError[] = {"actualizacion_err.txt", "actualizacion_err2.txt"};
 
 }  // namespace
 
@@ -70,14 +72,48 @@ void update::tablas_reindexar() {
               });
 }
 
-std::uintmax_t update::tamanio_registros_error() const {
+namespace {
+
+// The fields of a table, by name.
+std::vector<std::string> campos_de(const host::FileSystem& files, const std::string& ruta,
+                                   const xbase::Environment& entorno) {
+  xbase::Table tabla = xbase::Table::open(files, ruta, xbase::OpenMode::shared, entorno);
+  std::vector<std::string> nombres;
+  for (const xbase::Field& campo : tabla.structure().fields()) nombres.push_back(campo.name);
+  tabla.close();
+  return nombres;
+}
+
+}  // namespace
+
+std::string update::tabla_sin_estructura() const {
   const host::FileSystem& files = run_.host.files();
-  std::uintmax_t bytes = 0;
-  for (std::string_view archivo : kRegistrosError) {
-    const std::string ruta = en_carpeta_actual(archivo);
-    if (files.file_exists(ruta)) bytes += files.file_size(ruta);
+  const xbase::Environment entorno;
+  xbase::Table tablas = xbase::Table::open(files, wp::join(carpeta_temporal, "TABLAS.DBF"),
+                                           xbase::OpenMode::shared, entorno);
+  const std::vector<std::string> nombres = estructuras::leer_tablas(tablas);
+  tablas.close();
+  xbase::Table campos = xbase::Table::open(files, wp::join(carpeta_temporal, "CAMPOS.DBF"),
+                                           xbase::OpenMode::shared, entorno);
+  const std::vector<estructuras::campo_referencia> columnas = estructuras::leer_campos(campos);
+  campos.close();
+
+  for (const std::string& nombre : nombres) {
+    if (nombre.empty() || dbf::esarchivoespecial(nombre) ||
+        !estructuras::nombre_de_tabla_seguro(nombre))
+      continue;
+    const std::string ruta = wp::add_backslash(carpeta_datos_sistema) + nombre;
+    if (!files.file_exists(ruta)) return nombre;
+    const std::vector<std::string> presentes = campos_de(files, ruta, entorno);
+    for (const estructuras::campo_referencia& columna : columnas) {
+      if (!estructuras::mismo_nombre(columna.tabla, nombre)) continue;
+      const bool esta = std::any_of(presentes.begin(), presentes.end(), [&](const auto& campo) {
+        return estructuras::mismo_nombre(campo, columna.nombre);
+      });
+      if (!esta) return nombre + " (" + columna.nombre + ")";
+    }
   }
-  return bytes;
+  return {};
 }
 
 bool update::actualizar_tablas(int tipo) {
@@ -98,7 +134,6 @@ bool update::actualizar_tablas(int tipo) {
     }
   }
 
-  const std::uintmax_t errores_antes = tamanio_registros_error();
   falla_tablas_ = false;
   if (tipo == setup_tipo_new) {
     tablas_crear();
@@ -106,8 +141,16 @@ bool update::actualizar_tablas(int tipo) {
     tablas_actualizar();
     tablas_reindexar();
   }
-  if (falla_tablas_ || tamanio_registros_error() != errores_antes) {
-    log("La actualizacion de las tablas termino con errores (actualizacion_err.txt)");
+  // The structure engine reports a failure and goes on: what counts is where the tables are.
+  std::string pendiente;
+  try {
+    pendiente = tabla_sin_estructura();
+  } catch (const std::exception& error) {
+    pendiente = error.what();
+  }
+  if (falla_tablas_ || !pendiente.empty()) {
+    log("Las tablas no quedaron con la estructura de la nueva version" +
+        (pendiente.empty() ? std::string() : ": " + pendiente));
     return false;
   }
   log("Teminadas las tareas asociadas a las base de datos");

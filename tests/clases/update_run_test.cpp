@@ -150,7 +150,7 @@ TEST_F(UpdateWholeRun, AFailedStructuresStepKeepsTheOldExecutableAndFailsTheRun)
        true, missing_table},
       {"a column the engine cannot add",
        [&] { publish_structures(structures_archive(bad_column)); }, false,
-       "La actualizacion de las tablas termino con errores (actualizacion_err.txt)"},
+       "Las tablas no quedaron con la estructura de la nueva version: CLIENTES.DBF (ROTA)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -252,8 +252,9 @@ TEST_F(ExistingServerRun, AnUpdateOnTheCentralMachineCopiesUpgradesAndSucceeds) 
   start(*form);
 
   EXPECT_EQ(form->pagina_activa(), "tab_ok") << log_bytes();
+  // Steps 18 and 19 do not run on an update; their values are still set.
   EXPECT_EQ(progress(),
-            concat({2, 1, 3, 5, 8, 10, 20}, concat(kCentral, {50, 80, 87, 90, 92, 95})));
+            concat({2, 1, 3, 5, 8, 10, 20}, concat(kCentral, {50, 80, 87, 90, 92, 95, 97, 99})));
   expect_in_order({"Realizado el backup de la instalacion anterior !!!",
                    "Backup completado en: " + std::string(kBackup) + "01012027_103000",
                    "Se configuraron los permisos para el usuario principal",
@@ -330,9 +331,11 @@ TEST_F(ExistingServerRun, AFailedEngineRunEndsOnTheErrorPageAfterEveryLaterStep)
   start(*form);
 
   EXPECT_EQ(form->pagina_activa(), "tab_error");
-  EXPECT_EQ(progress(), (std::vector<int>{2, 1, 3, 5, 8, 10, 20, 25, 45, 50, 87, 90, 92, 95}));
+  EXPECT_EQ(progress(),
+            (std::vector<int>{2, 1, 3, 5, 8, 10, 20, 25, 45, 50, 87, 90, 92, 95, 97, 99}));
   EXPECT_EQ(files().read_file(kPrograma + "velmora.exe"), "old executable");
-  EXPECT_FALSE(files().file_exists(kPrograma + "setup.dbf"));
+  // No clean-up after a failed run: the set-up table is there for the retry.
+  EXPECT_TRUE(files().file_exists(kPrograma + "setup.dbf"));
   EXPECT_TRUE(firewall_rule("VelmoraApp"));
   // An update on a workstation makes no copy and no shortcut.
   EXPECT_FALSE(has_line_starting("Realizado el backup"));
