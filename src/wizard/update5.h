@@ -36,6 +36,12 @@ struct RunContext;
 class update;
 struct ftp_progreso;
 
+// A file fetched from the download server, and whether it arrived.
+struct descarga {
+  std::string archivo;
+  bool llego = false;
+};
+
 class frmUPDATE final : public QDialog, public wizard_form {
  public:
   // Load: builds the window and applies the working environment to its own set of open
@@ -172,9 +178,9 @@ class frmUPDATE final : public QDialog, public wizard_form {
   void carpeta_backup_crear();
   void crear_usuarios_sistema();
   void crear_entidades_predeterminadas();
-  // Each fetches its files into the program folder and gives the names that did not arrive.
-  std::vector<std::string> descargar_tipos_comprobantes();
-  std::vector<std::string> descargar_parametros();
+  // Each fetches its files into the program folder and tells which arrived.
+  std::vector<descarga> descargar_tipos_comprobantes();
+  std::vector<descarga> descargar_parametros();
   void mysql_habilitar_en_velmora();
   void corregir_parametros();
   void borrar_archivos_post_instalacion();

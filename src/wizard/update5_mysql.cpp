@@ -215,13 +215,14 @@ bool frmUPDATE::instalar_mysql(const std::string& servicio_pedido) {
     carpeta_final_app_velmora = programa;
     // A service of this name is never deleted here: an earlier run's server is used again,
     // anyone else's is left alone.
-    if (host::state::Services(run_.host).find(servicio)) {
+    if (const auto registrado = host::state::Services(run_.host).find(servicio)) {
       if (!servicio_propio(servicio)) {
-        registrar_log("Ya existe el servicio " + servicio +
+        registrar_log("Ya existe el servicio " + registrado->name +
                       " de otro programa, no se instalo el servidor sql");
         return;
       }
-      registrar_log("El servicio " + servicio + " ya esta instalado, se usara el existente");
+      registrar_log("El servicio " + registrado->name +
+                    " ya esta instalado, se usara el existente");
       mysql_path_nueva_instalacion = programa + "mysql-server\\bin\\";
       if (!servicio_esta_corriendo(servicio)) servicios(run_).servicio_iniciar(servicio);
       if (!esperar_servidor_sql(servicio)) {

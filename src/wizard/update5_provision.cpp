@@ -235,24 +235,25 @@ void frmUPDATE::crear_entidades_predeterminadas() {
 
 namespace {
 
-// Fetches the files into the program folder; the names of those that did not arrive.
+// Fetches the files into the program folder, in order.
 template <std::size_t N>
-std::vector<std::string> descargar(frmUPDATE& form, const std::string_view (&archivos)[N]) {
-  std::vector<std::string> faltantes;
+std::vector<descarga> descargar(frmUPDATE& form, const std::string_view (&archivos)[N]) {
+  std::vector<descarga> hechas;
   for (std::string_view archivo : archivos)
-    if (!form.descargar_archivo(std::string(archivo),
-                                winpath::add_backslash(form.carpeta_actual_sistema())))
-      faltantes.emplace_back(archivo);
-  return faltantes;
+    hechas.push_back(
+        {std::string(archivo),
+         form.descargar_archivo(std::string(archivo),
+                                winpath::add_backslash(form.carpeta_actual_sistema()))});
+  return hechas;
 }
 
 }  // namespace
 
-std::vector<std::string> frmUPDATE::descargar_tipos_comprobantes() {
+std::vector<descarga> frmUPDATE::descargar_tipos_comprobantes() {
   return descargar(*this, kTiposComprobantes);
 }
 
-std::vector<std::string> frmUPDATE::descargar_parametros() {
+std::vector<descarga> frmUPDATE::descargar_parametros() {
   return descargar(*this, kParametros);
 }
 

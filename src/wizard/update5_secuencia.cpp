@@ -109,9 +109,11 @@ std::vector<std::string> archivos(const host::FileSystem& files, const std::stri
 }
 
 // Step 13's copy: the document-type and settings tables fetched into the program folder go
-// into the data folder, each table as one set, and only the files copied leave the program
-// folder. A table one of whose files did not arrive is not copied: its old set stays.
-void copiar_bases_predeterminadas(frmUPDATE& form, const std::vector<std::string>& faltantes,
+// into the data folder, each table as one set that must open there, and only the files copied
+// leave the program folder. A table one of whose files did not arrive, or that does not open,
+// keeps its old set; its downloads go too, so that no half table is found by its bare name
+// before the data folder's (the next run fetches them again).
+void copiar_bases_predeterminadas(frmUPDATE& form, const std::vector<descarga>& descargas,
                                   std::string& sentencia) {
   const std::string sistema = form.carpeta_actual_sistema();
   const std::string datos = sistema + "data\\";
@@ -121,17 +123,32 @@ void copiar_bases_predeterminadas(frmUPDATE& form, const std::vector<std::string
   sentencia = "COPY FILE " + sistema + "*.* TO " + datos;
   if (!nombres.empty() && !files.folder_exists(datos))
     throw host::Error("The data folder does not exist: " + datos);
+  const auto de_la_tabla = [](const archivos_tabla& tabla) {
+    return [&tabla](const descarga& d) {
+      return winpath::lower(winpath::stem(d.archivo)) == tabla.tabla;
+    };
+  };
   for (const archivos_tabla& tabla : agrupar_por_tabla(nombres)) {
-    const auto falta = std::find_if(faltantes.begin(), faltantes.end(), [&](const auto& f) {
-      return winpath::lower(winpath::stem(f)) == tabla.tabla;
+    const auto falta = std::find_if(descargas.begin(), descargas.end(), [&](const descarga& d) {
+      return !d.llego && de_la_tabla(tabla)(d);
     });
-    if (falta != faltantes.end()) {
-      form.registrar_log("No se copio la tabla " + tabla.tabla + " porque no se descargo " +
-                         *falta);
-      continue;
-    }
     sentencia = "COPY FILE " + sistema + tabla.tabla + ".* TO " + datos;
-    mover_tabla(files, sistema, datos, tabla);
+    if (falta != descargas.end()) {
+      form.registrar_log("No se copio la tabla " + tabla.tabla + " porque no se descargo " +
+                         falta->archivo);
+    } else {
+      try {
+        mover_tabla(files, sistema, datos, tabla, true);
+        continue;
+      } catch (const std::exception& e) {
+        form.registrar_log("Ocurrio un error al descargar las bases predeterminadas" +
+                           std::string(e.what()) + " " + sentencia);
+      }
+    }
+    sentencia = "DELETE FILE " + sistema + tabla.tabla + ".*";
+    for (const descarga& d : descargas)
+      if (d.llego && de_la_tabla(tabla)(d) && files.file_exists(sistema + d.archivo))
+        files.remove_file(sistema + d.archivo);
   }
 }
 
@@ -158,7 +175,7 @@ void frmUPDATE::iniciar_instalacion() {
 
   bool motor = false;
   corrida estado;
-  std::vector<std::string> faltantes;
+  std::vector<descarga> descargas;
   std::string sentencia;
 
   const std::vector<paso> pasos = {
@@ -258,10 +275,10 @@ void frmUPDATE::iniciar_instalacion() {
        .accion = hecho([&] {
          if (setup_tipo != setup_tipo_nueva) return;
          sentencia = "descargar_tipos_comprobantes()";
-         faltantes = descargar_tipos_comprobantes();
+         descargas = descargar_tipos_comprobantes();
          sentencia = "descargar_parametros()";
-         const auto otros = descargar_parametros();
-         faltantes.insert(faltantes.end(), otros.begin(), otros.end());
+         const auto otras = descargar_parametros();
+         descargas.insert(descargas.end(), otras.begin(), otras.end());
        }),
        .formato = linea::con_sentencia,
        .texto = "Ocurrio un error al descargar las bases predeterminadas",
@@ -270,7 +287,7 @@ void frmUPDATE::iniciar_instalacion() {
        .condicion = tipo_1_o_3,
        .accion = hecho([&] {
          if (setup_tipo == setup_tipo_nueva)
-           copiar_bases_predeterminadas(*this, faltantes, sentencia);
+           copiar_bases_predeterminadas(*this, descargas, sentencia);
        }),
        .valor = 85,
        .cuando = progreso::si_corre,

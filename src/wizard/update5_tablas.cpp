@@ -6,6 +6,9 @@
 #include "host/files.h"
 #include "host/replacement.h"
 #include "host/win_path.h"
+#include "xbase/cdx/table_index.h"
+#include "xbase/environment.h"
+#include "xbase/table.h"
 
 namespace velmora {
 namespace {
@@ -15,6 +18,28 @@ namespace wp = host::winpath;
 // One journal for every table the wizard puts into the data folder: they go one at a time.
 std::string base_de(const std::string& datos) {
   return datos + "~tablas";
+}
+
+bool tiene(const archivos_tabla& tabla, std::string_view extension) {
+  return std::any_of(tabla.nombres.begin(), tabla.nombres.end(), [&](const std::string& n) {
+    return wp::iequals(wp::extension(n), extension);
+  });
+}
+
+// Opens the staged table with its index and memo file as they will stand in the data folder.
+void abrir_preparada(const host::FileSystem& files, host::FileReplacement& reemplazo,
+                     const std::string& datos, const archivos_tabla& tabla) {
+  const auto dbf = std::find_if(tabla.nombres.begin(), tabla.nombres.end(),
+                                [](const auto& n) { return wp::iequals(wp::extension(n), "dbf"); });
+  if (dbf == tabla.nombres.end()) return;
+  // A set without its memo file keeps the data folder's one beside the new table.
+  const std::string memo = datos + tabla.tabla + ".fpt";
+  if (!tiene(tabla, "fpt") && files.file_exists(memo)) reemplazo.stage_copy(memo, memo);
+  const xbase::Environment entorno = xbase::Environment::working();
+  xbase::Table preparada = xbase::Table::open(files, reemplazo.staging_folder() + *dbf,
+                                              xbase::OpenMode::shared, entorno);
+  xbase::TableIndex::attach(preparada);
+  preparada.close();
 }
 
 }  // namespace
@@ -33,7 +58,7 @@ std::vector<archivos_tabla> agrupar_por_tabla(const std::vector<std::string>& no
 }
 
 void mover_tabla(const host::FileSystem& files, const std::string& origen, const std::string& datos,
-                 const archivos_tabla& tabla) {
+                 const archivos_tabla& tabla, bool abrir_antes) {
   {
     host::FileReplacement reemplazo(files, base_de(datos));
     for (const std::string& nombre : tabla.nombres) {
@@ -44,6 +69,7 @@ void mover_tabla(const host::FileSystem& files, const std::string& origen, const
       if (files.file_size(copia) != files.file_size(fuente))
         throw host::Error("Cannot copy file to " + datos + nombre);
     }
+    if (abrir_antes) abrir_preparada(files, reemplazo, datos, tabla);
     reemplazo.commit();
   }
   for (const std::string& nombre : tabla.nombres) files.remove_file(origen + nombre);

@@ -22,9 +22,11 @@ struct archivos_tabla {
 std::vector<archivos_tabla> agrupar_por_tabla(const std::vector<std::string>& nombres);
 
 // Copies the table's files from `origen` into `datos` (both with a trailing backslash) as one
-// set, then deletes the copied sources. Throws host::Error with both folders as they were.
+// set, then deletes the copied sources. With `abrir_antes`, the staged table must open with
+// its index and memo file (the data folder's memo file when the set brings none) before it
+// goes in. Throws host::Error with both folders as they were.
 void mover_tabla(const host::FileSystem& files, const std::string& origen, const std::string& datos,
-                 const archivos_tabla& tabla);
+                 const archivos_tabla& tabla, bool abrir_antes = false);
 
 // Finishes or undoes a set that a kill cut off in the data folder; nothing when there is none.
 void recuperar_tablas(const host::FileSystem& files, const std::string& datos);

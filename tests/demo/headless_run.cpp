@@ -178,7 +178,7 @@ void stop_services(const host::Host& host) {
 
 }  // namespace
 
-int run_headless(const std::string& settings_file, const std::string& scratch) {
+int run_headless(const std::string& settings_file, const std::string& scratch, bool keep_services) {
   int argc = 1;
   char name[] = "velmora-demo";
   char* argv[] = {name, nullptr};
@@ -203,8 +203,10 @@ int run_headless(const std::string& settings_file, const std::string& scratch) {
   print_messages(dialogs);
   print_state(host);
   print_database(host, scratch);
-  stop_services(host);
-  std::cout << "\ndemo: the services the run installed were stopped\n";
+  if (!keep_services) {
+    stop_services(host);
+    std::cout << "\ndemo: the services the run installed were stopped\n";
+  }
   return outcome.last_page == "tab_ok" ? 0 : 1;
 }
 

@@ -7,8 +7,10 @@
 namespace demo {
 
 // Runs the installation with the settings file given and prints the wizard's log, its last
-// page and the installed state; stops the services the run installed. Returns the exit status
-// (0 when the wizard ended on its success page). `scratch` is a native folder for its own files.
-int run_headless(const std::string& settings_file, const std::string& scratch);
+// page and the installed state; stops the services the run installed unless told to keep them
+// (a later run goes on with them). Returns the exit status (0 when the wizard ended on its
+// success page). `scratch` is a native folder for its own files.
+int run_headless(const std::string& settings_file, const std::string& scratch,
+                 bool keep_services = false);
 
 }  // namespace demo
