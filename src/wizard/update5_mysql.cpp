@@ -461,6 +461,39 @@ bool frmUPDATE::otorgar_todos_los_permisos() {
   return otorgados;
 }
 
+bool frmUPDATE::nombres_de_servicio_distintos() {
+  const std::string anterior = text::trim(mysql_nombre_servicio_instalacion_anterior);
+  const std::string nueva = en_blanco(mysql_nombre_servicio_instalacion_nueva)
+                                ? std::string(kServicioPredeterminado)
+                                : text::trim(mysql_nombre_servicio_instalacion_nueva);
+  // Service names ignore case: the new server's install would delete the previous one.
+  if (!wp::iequals(anterior, nueva)) return true;
+  const std::string mensaje =
+      "El servicio del nuevo servidor sql no puede llamarse igual que el "
+      "del servidor anterior (" +
+      nueva + "). Indique otro nombre y vuelva a intentar";
+  registrar_log(mensaje);
+  run_.dialogs.message_box(mensaje, ui::kIconExclamation, "Atención");
+  return false;
+}
+
+bool frmUPDATE::base_de_datos_cargada() {
+  auto conexion = abrir(*this, mysql_new_base, mysql_new_user, mysql_new_pass.reveal());
+  bool cargada = false;
+  if (conexion) {
+    try {
+      const auto tablas = conexion->execute(
+          "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" +
+          mysql_texts::sql_literal(mysql_new_base) + "';");
+      cargada = !tablas.rows.empty() && !tablas.rows[0].empty() && tablas.rows[0][0] &&
+                *tablas.rows[0][0] != "0";
+    } catch (const host::odbc::Error&) {
+    }
+  }
+  if (!cargada) registrar_log("La base de datos " + mysql_new_base + " no tiene datos cargados");
+  return cargada;
+}
+
 void frmUPDATE::restaurar_backup_sql(bool habia_servidor) {
   std::string archivo;
   if (habia_servidor) {
@@ -517,43 +550,6 @@ bool frmUPDATE::restaurar_backup_mysql(const std::string& archivo, const std::st
     return false;
   }
   return true;
-}
-
-}  // namespace velmora
-
-namespace velmora {
-
-bool frmUPDATE::nombres_de_servicio_distintos() {
-  const std::string anterior = text::trim(mysql_nombre_servicio_instalacion_anterior);
-  const std::string nueva = en_blanco(mysql_nombre_servicio_instalacion_nueva)
-                                ? std::string(kServicioPredeterminado)
-                                : text::trim(mysql_nombre_servicio_instalacion_nueva);
-  // Service names ignore case: the new server's install would delete the previous one.
-  if (!wp::iequals(anterior, nueva)) return true;
-  const std::string mensaje =
-      "El servicio del nuevo servidor sql no puede llamarse igual que el "
-      "del servidor anterior (" +
-      nueva + "). Indique otro nombre y vuelva a intentar";
-  registrar_log(mensaje);
-  run_.dialogs.message_box(mensaje, ui::kIconExclamation, "Atención");
-  return false;
-}
-
-bool frmUPDATE::base_de_datos_cargada() {
-  auto conexion = abrir(*this, mysql_new_base, mysql_new_user, mysql_new_pass.reveal());
-  bool cargada = false;
-  if (conexion) {
-    try {
-      const auto tablas = conexion->execute(
-          "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" +
-          mysql_texts::sql_literal(mysql_new_base) + "';");
-      cargada = !tablas.rows.empty() && !tablas.rows[0].empty() && tablas.rows[0][0] &&
-                *tablas.rows[0][0] != "0";
-    } catch (const host::odbc::Error&) {
-    }
-  }
-  if (!cargada) registrar_log("La base de datos " + mysql_new_base + " no tiene datos cargados");
-  return cargada;
 }
 
 }  // namespace velmora

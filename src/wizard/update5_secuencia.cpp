@@ -123,15 +123,12 @@ void copiar_bases_predeterminadas(frmUPDATE& form, const std::vector<descarga>& 
   sentencia = "COPY FILE " + sistema + "*.* TO " + datos;
   if (!nombres.empty() && !files.folder_exists(datos))
     throw host::Error("The data folder does not exist: " + datos);
-  const auto de_la_tabla = [](const archivos_tabla& tabla) {
-    return [&tabla](const descarga& d) {
+  for (const archivos_tabla& tabla : agrupar_por_tabla(nombres)) {
+    const auto de_la_tabla = [&tabla](const descarga& d) {
       return winpath::lower(winpath::stem(d.archivo)) == tabla.tabla;
     };
-  };
-  for (const archivos_tabla& tabla : agrupar_por_tabla(nombres)) {
-    const auto falta = std::find_if(descargas.begin(), descargas.end(), [&](const descarga& d) {
-      return !d.llego && de_la_tabla(tabla)(d);
-    });
+    const auto falta = std::find_if(descargas.begin(), descargas.end(),
+                                    [&](const descarga& d) { return !d.llego && de_la_tabla(d); });
     sentencia = "COPY FILE " + sistema + tabla.tabla + ".* TO " + datos;
     if (falta != descargas.end()) {
       form.registrar_log("No se copio la tabla " + tabla.tabla + " porque no se descargo " +
@@ -147,7 +144,7 @@ void copiar_bases_predeterminadas(frmUPDATE& form, const std::vector<descarga>& 
     }
     sentencia = "DELETE FILE " + sistema + tabla.tabla + ".*";
     for (const descarga& d : descargas)
-      if (d.llego && de_la_tabla(tabla)(d) && files.file_exists(sistema + d.archivo))
+      if (d.llego && de_la_tabla(d) && files.file_exists(sistema + d.archivo))
         files.remove_file(sistema + d.archivo);
   }
 }
