@@ -140,7 +140,8 @@ TEST_F(NewServerRun, ANewInstallationOnTheCentralMachineInstallsTheServerAndTheS
   EXPECT_EQ(texts(kDatos + "PARAMETROS.DBF", "NOMBRE"),
             (std::vector<std::string>{"mysql_habilitar", "empresa"}));
   EXPECT_TRUE(column_values(kDatos + "PARAMETROS.DBF", "L").at(0).value.logical());
-  EXPECT_EQ(texts(kDatos + "ventas_comprobantes.dbf", "NOMBRE"), std::vector<std::string>{"ventas"});
+  EXPECT_EQ(texts(kDatos + "ventas_comprobantes.dbf", "NOMBRE"),
+            std::vector<std::string>{"ventas"});
   EXPECT_FALSE(files().file_exists(kPrograma + "ventas_comprobantes.dbf"));
   EXPECT_FALSE(files().file_exists(kPrograma + "parametros.dbf"));
   EXPECT_TRUE(files().folder_exists(kPrograma + "backup"));
