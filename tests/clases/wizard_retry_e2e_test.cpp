@@ -289,7 +289,11 @@ TEST_F(TransitionRetry, DISABLED_ARetryAfterAFailureLoadsTheFirstRunsGoodDumpAnd
   EXPECT_EQ(form->pagina_activa(), "tab_ok") << log_bytes();
   ASSERT_TRUE(files().file_exists(dump)) << log_bytes();
   EXPECT_EQ(files().read_file(dump), good_dump);
-  EXPECT_TRUE(logged("Restaurado el backup de la base sql"));
+  const auto after_failed_dump = lines_after("No se realizo la copia de seguridad sql");
+  ASSERT_TRUE(after_failed_dump) << log_bytes();
+  EXPECT_NE(std::find(after_failed_dump->begin(), after_failed_dump->end(),
+                      "Restaurado el backup de la base sql"),
+            after_failed_dump->end());
   EXPECT_EQ(sql("SELECT nombre FROM luskix.clientes"), "Almacen Norte\n");
   expect_service_running("mysql-velm");
   EXPECT_FALSE(host::state::Services(host()).is_running("mysql"));
