@@ -99,6 +99,8 @@ std::string update::en_carpeta_actual(std::string_view ruta) const {
 
 bool update::actualizar_sistema(wizard_form& toform, bool tlequipo_central, int tntipo_setup) {
   oform = &toform;
+  carpeta_trabajo_creada_.clear();
+  falla_tablas_ = false;
   bool seguir = false;
 
   try {
@@ -188,7 +190,7 @@ bool update::preparar_carpetas(bool central) {
                      host::format_yyyymmdd(run_.host.clock().now()) +
                      unico.substr(unico.size() - 6) + "\\";
   try {
-    if (!files.folder_exists(carpeta_temporal)) files.make_folders(carpeta_temporal);
+    crear_carpeta_trabajo();
   } catch (const host::Error&) {
     log("No se puede crear la carpeta temporal de descarga de actualizaciones");
     return false;
@@ -225,16 +227,11 @@ bool update::instalar_version(bool central, int tipo) {
   log("Archivos descargados ... ");
   if (!descargado) return false;
 
-  if (central) {
-    log("Preparando la actualizacion de la base de datos");
-    descomprimir_archivos_estructuras();
-    if (tipo == setup_tipo_new) {
-      tablas_crear();
-    } else {
-      tablas_actualizar();
-      tablas_reindexar();
-    }
-    log("Teminadas las tareas asociadas a las base de datos");
+  // The new executable never runs over tables left at the old structure.
+  if (central && !actualizar_tablas(tipo)) {
+    log("No se instalo la nueva version del programa porque la base de datos no se pudo "
+        "actualizar. Contacte a Soporte");
+    return false;
   }
 
   log("Falta muy poco para finalizar la actualizacion del programa ...");
@@ -253,13 +250,21 @@ bool update::instalar_version(bool central, int tipo) {
 
 namespace velmora {
 
-void update::limpiar_carpeta_temporal() {
-  // Before the work folder is made this is still the program's temporary folder.
+void update::crear_carpeta_trabajo() {
   const host::FileSystem& files = run_.host.files();
-  if (carpeta_temporal.empty() || !files.folder_exists(carpeta_temporal)) return;
-  for (const host::DirEntry& entrada : files.list(carpeta_temporal, "*.*"))
-    if (!entrada.is_folder) files.remove_file(wp::join(carpeta_temporal, entrada.name));
-  files.remove_folder(carpeta_temporal, false);
+  if (files.folder_exists(carpeta_temporal)) return;
+  files.make_folders(carpeta_temporal);
+  carpeta_trabajo_creada_ = carpeta_temporal;
+}
+
+void update::limpiar_carpeta_temporal() {
+  // A run that stopped before its work folder made nothing here: the program's temporary
+  // folder and what others keep in it stay.
+  if (carpeta_trabajo_creada_.empty()) return;
+  const host::FileSystem& files = run_.host.files();
+  if (files.folder_exists(carpeta_trabajo_creada_))
+    files.remove_folder(carpeta_trabajo_creada_, true);
+  carpeta_trabajo_creada_.clear();
 }
 
 }  // namespace velmora

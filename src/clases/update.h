@@ -101,6 +101,9 @@ class update {
   void tablas_crear();
   void tablas_actualizar();
   void tablas_reindexar();
+  // The reference tables the structure engine reads from the work folder.
+  static constexpr std::string_view tablas_referencia[] = {"TABLAS.DBF", "CAMPOS.DBF",
+                                                           "INDICES.DBF", "PARAMETROS2.DBF"};
 
   // --- Executable (update_ejecutable.cpp) ------------------------------------------------------
   // Throws host::Error when the product cannot be started.
@@ -134,9 +137,18 @@ class update {
   bool consultar_version();
   // The download, the table steps and the executable.
   bool instalar_version(bool central, int tipo);
+  // Unpacks the structures and runs the table steps for this kind of run; false, with the
+  // reason logged, when the tables may not be at the release's structure.
+  bool actualizar_tablas(int tipo);
+  // The first table that TABLAS lists and the data folder lacks, or that lacks a column CAMPOS
+  // gives it ("CLIENTES.DBF (NOTAS)"); empty when every table is at the release's structure.
+  std::string tabla_sin_estructura() const;
   // Copies the downloaded executable over the installed one; the error's lines when it fails.
   bool copiar_ejecutable(const std::function<void(const std::string&)>& anotar);
-  // Deletes the work folder's files and the folder itself.
+  // Makes the run's work folder when it is missing, and remembers that this run made it.
+  void crear_carpeta_trabajo();
+  // Removes the work folder when this run made it; nothing else in the temporary folder is
+  // this run's.
   void limpiar_carpeta_temporal();
   // The address of a release file, carrying the download account: never shown or logged.
   std::string url_descarga(std::string_view carpeta, std::string_view archivo) const;
@@ -145,6 +157,8 @@ class update {
   wizard_form* destino_estado() const;
 
   std::string ultimo_progreso_;
+  std::string carpeta_trabajo_creada_;  // the work folder this run made; empty when none
+  bool falla_tablas_ = false;           // a table step of this run failed
 };
 
 // The free-space rule: (data folder + download) × 2 must fit; equal passes.

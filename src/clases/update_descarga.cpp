@@ -33,7 +33,7 @@ std::string update::url_descarga(std::string_view carpeta, std::string_view arch
 bool update::descargar_archivos_actualizacion() {
   const host::FileSystem& files = run_.host.files();
   if (!files.folder_exists(carpeta_temporal)) {
-    files.make_folders(carpeta_temporal);
+    crear_carpeta_trabajo();
   } else {
     for (const char* patron : {"*.exe", "*.zip"})
       for (const host::DirEntry& entrada : files.list(carpeta_temporal, patron))

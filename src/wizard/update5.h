@@ -42,6 +42,12 @@ struct RunContext;
 class update;
 struct ftp_progreso;
 
+// A file fetched from the download server, and whether it arrived.
+struct descarga {
+  std::string archivo;
+  bool llego = false;
+};
+
 class frmUPDATE final : public QDialog, public wizard_form {
  public:
   // Load: builds the window and applies the working environment to its own set of open
@@ -160,6 +166,16 @@ class frmUPDATE final : public QDialog, public wizard_form {
   bool restaurar_backup_mysql(const std::string& archivo, const std::string& usuario,
                               const std::string& clave, const std::string& base,
                               const std::string& carpeta_programas);
+  // True when the service is registered for this program folder's own server (an earlier
+  // run's), which a new run uses again instead of registering it anew.
+  bool servicio_propio(const std::string& servicio);
+  // Waits, within the settings' limit, until the started service accepts connections; false,
+  // with the reason logged, when it stopped or never answered.
+  bool esperar_servidor_sql(const std::string& servicio);
+  // True when the product's database holds tables: its data arrived.
+  bool base_de_datos_cargada();
+  // Refuses, with its message, a new service name equal to the previous server's.
+  bool nombres_de_servicio_distintos();
 
   // Provisioning (update5_provision.cpp).
   void iniciar_indicadores_inicio();
@@ -168,8 +184,9 @@ class frmUPDATE final : public QDialog, public wizard_form {
   void carpeta_backup_crear();
   void crear_usuarios_sistema();
   void crear_entidades_predeterminadas();
-  void descargar_tipos_comprobantes();
-  void descargar_parametros();
+  // Each fetches its files into the program folder and tells which arrived.
+  std::vector<descarga> descargar_tipos_comprobantes();
+  std::vector<descarga> descargar_parametros();
   void mysql_habilitar_en_velmora();
   void corregir_parametros();
   void borrar_archivos_post_instalacion();
@@ -188,8 +205,11 @@ class frmUPDATE final : public QDialog, public wizard_form {
 
   // Installation sequence (update5_secuencia.cpp).
   void iniciar_instalacion();
-  void iniciar_instalacion_equipo_central();
-  void mover_archivos_a_nueva_carpeta_datos();
+  // True when the database server, its database, grants and data and the moved tables are in
+  // place, as far as this kind of run asks for them.
+  bool iniciar_instalacion_equipo_central();
+  // True when every table of the earlier product reached the data folder.
+  bool mover_archivos_a_nueva_carpeta_datos();
 
   // --- For the steps -----------------------------------------------------------------------
   RunContext& run() { return run_; }

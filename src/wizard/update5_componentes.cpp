@@ -298,7 +298,7 @@ bool frmUPDATE::vcredist_instalar_silent(const std::string& plataforma) {
   try {
     registrar_log("Instalando " + nombre);
     const std::string batch = carpeta_actual_sistema() + "vcredist_" + plataforma + "_install.bat";
-    agregar_a_batch(
+    escribir_batch(
         run_.host.files(), batch,
         linea_cd(carpeta_actual_sistema()) + " start vcredist_" + plataforma + ".exe /q \r\n");
     // The batch only starts the installer: the step has worked once the package is there.
@@ -393,8 +393,8 @@ void frmUPDATE::soap_instalar() {
   try {
     registrar_log("Instalando SOAP Toolkit");
     const std::string batch = carpeta_actual_sistema() + "soap_install.bat";
-    agregar_a_batch(run_.host.files(), batch,
-                    linea_cd(carpeta_actual_sistema()) + " start soapsdk.msi /passive /quiet \r\n");
+    escribir_batch(run_.host.files(), batch,
+                   linea_cd(carpeta_actual_sistema()) + " start soapsdk.msi /passive /quiet \r\n");
     const int estado = ejecutar_oculto(*this, "\"" + batch + "\"");
     // The batch only starts the installer: the toolkit is there once its client can be made.
     const bool instalado =
@@ -446,8 +446,8 @@ bool frmUPDATE::xitech_instalar_silent() {
   try {
     registrar_log("Instalando Xitech silenciosamente");
     const std::string batch = carpeta_actual_sistema() + "xitech_install.bat";
-    agregar_a_batch(run_.host.files(), batch,
-                    linea_cd(carpeta_actual_sistema()) + " start cryptor.exe /s \r\n");
+    escribir_batch(run_.host.files(), batch,
+                   linea_cd(carpeta_actual_sistema()) + " start cryptor.exe /s \r\n");
     ejecutar_oculto(*this, "\"" + batch + "\"");
     pausa(*this, 3);
     run_.host.com().require(kCifrador);

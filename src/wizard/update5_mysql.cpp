@@ -1,9 +1,11 @@
 // The wizard's database server steps on the central machine: the previous server's dump and
 // service stop, the new server's download, service and first root password, the product's
 // database, the grants for every host and the load of a dump or of the initial database.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "clases/apis.h"
 #include "clases/app.h"
@@ -31,6 +33,7 @@ namespace {
 namespace wp = host::winpath;
 
 constexpr std::string_view kServicioPredeterminado = "Redarivorazi";
+constexpr int kBaseExistente = 1007;  // "Can't create database ...; database exists"
 constexpr std::string_view kSinReintento =
     "No se logro conectar a mysql ... intentaremos de nuevo en 2 segundos";
 
@@ -62,6 +65,36 @@ bool texto_seguro(std::string_view texto) {
   for (unsigned char c : texto)
     if (c == '\'' || c == '\\' || c == '"' || c < 0x20) return false;
   return true;
+}
+
+// The server's own refusal (access denied, unknown database): it is up and answering. Client
+// errors (2000 to 2999: no socket, connection lost) and the driver manager's say it is not.
+bool servidor_respondio(const host::odbc::Error& error) {
+  const int codigo = error.code();
+  return error.sqlstate() == "28000" || (codigo >= 1000 && codigo < 2000) || codigo >= 3000;
+}
+
+// True when the local server answers a connection, whether or not it lets root in.
+bool acepta_conexiones(frmUPDATE& form) {
+  try {
+    host::odbc::Connection(cadena_conexion("test", "root", ""),
+                           host::odbc::local_server(form.run().settings));
+    return true;
+  } catch (const host::odbc::Error& error) {
+    return servidor_respondio(error);
+  }
+}
+
+// A moment between two looks at a starting server, the window kept painted.
+void pausa_breve(frmUPDATE& form) {
+  form.run().dialogs.pump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// How long a started server may take to accept connections.
+std::chrono::seconds espera_servidor(const host::Settings& settings) {
+  const auto segundos = settings.integer("mysql.start_timeout_seconds").value_or(60);
+  return std::chrono::seconds(segundos > 0 ? segundos : 60);
 }
 
 }  // namespace
@@ -140,6 +173,32 @@ bool frmUPDATE::sistema_operativo_64_bits() {
   return apis(run_).sistema_operativo_64_bits();
 }
 
+bool frmUPDATE::servicio_propio(const std::string& servicio) {
+  const auto registrado = host::state::Services(run_.host).find(servicio);
+  if (!registrado) return false;
+  const std::string programa =
+      wp::add_backslash(carpeta_actual_sistema()) + "mysql-server\\bin\\mysqld.exe";
+  return wp::lower(registrado->command_line).find(wp::lower(programa)) != std::string::npos;
+}
+
+bool frmUPDATE::esperar_servidor_sql(const std::string& servicio) {
+  const auto limite = espera_servidor(run_.settings);
+  const auto fin = std::chrono::steady_clock::now() + limite;
+  for (;;) {
+    if (!servicio_esta_corriendo(servicio)) {
+      registrar_log("El servicio " + servicio + " no esta en ejecucion");
+      return false;
+    }
+    if (acepta_conexiones(*this)) return true;
+    if (std::chrono::steady_clock::now() >= fin) {
+      registrar_log("El servidor sql no acepto conexiones en " + std::to_string(limite.count()) +
+                    " segundos");
+      return false;
+    }
+    pausa_breve(*this);
+  }
+}
+
 bool frmUPDATE::instalar_mysql(const std::string& servicio_pedido) {
   const host::FileSystem& files = run_.host.files();
   const std::string servicio =
@@ -152,9 +211,29 @@ bool frmUPDATE::instalar_mysql(const std::string& servicio_pedido) {
       registrar_log("Nombre de servicio no valido: " + servicio);
       return;
     }
+    carpeta_final_app_velmora = programa;
+    // A service of this name is never deleted here: an earlier run's server is used again,
+    // anyone else's is left alone.
+    if (const auto registrado = host::state::Services(run_.host).find(servicio)) {
+      if (!servicio_propio(servicio)) {
+        registrar_log("Ya existe el servicio " + registrado->name +
+                      " de otro programa, no se instalo el servidor sql");
+        return;
+      }
+      registrar_log("El servicio " + registrado->name +
+                    " ya esta instalado, se usara el existente");
+      mysql_path_nueva_instalacion = programa + "mysql-server\\bin\\";
+      if (!servicio_esta_corriendo(servicio)) servicios(run_).servicio_iniciar(servicio);
+      if (!esperar_servidor_sql(servicio)) {
+        registrar_log("Se instalo mysql pero no se pudo iniciar el servicio " + servicio);
+        return;
+      }
+      resultado = true;
+      return;
+    }
+
     const std::string paquete =
         sistema_operativo_64_bits() ? "mysql-server-win64.zip" : "mysql-server-win32.zip";
-    carpeta_final_app_velmora = programa;
     bool respuesta = false;
     try {
       const ftp_transfer libreria = ftp_transfer::cargar(run_);
@@ -173,9 +252,11 @@ bool frmUPDATE::instalar_mysql(const std::string& servicio_pedido) {
       return;
     }
 
+    // A package an earlier run left is replaced: its unpacking may have been cut off.
     const std::string renombrado = programa + "MYSQL-SERVER.ZIP";
     bool movido = false;
     try {
+      if (files.file_exists(renombrado)) files.remove_file(renombrado);
       if (!files.exists(renombrado)) {
         files.move(programa + paquete, renombrado);
         movido = true;
@@ -198,21 +279,23 @@ bool frmUPDATE::instalar_mysql(const std::string& servicio_pedido) {
 
     mysql_path_nueva_instalacion = programa + "mysql-server\\bin\\";
     try {
+      // Written afresh: a batch left by an earlier run is not run again.
       const std::string batch = programa + "server_install.bat";
-      agregar_a_batch(files, batch,
-                      "cd \"" + mysql_path_nueva_instalacion + "\"\r\nsc delete " + servicio +
-                          "\r\nmysqld --install " + servicio + "\r\nsc start " + servicio + "\r\n");
+      escribir_batch(files, batch,
+                     "cd \"" + mysql_path_nueva_instalacion + "\"\r\nsc delete " + servicio +
+                         "\r\nmysqld --install " + servicio + "\r\nsc start " + servicio + "\r\n");
       ejecutar_oculto(*this, "\"" + batch + "\"");
     } catch (const host::Error& error) {
       registrar_log(error.what());
     }
-    if (!servicio_esta_corriendo(servicio)) {
+    // Running is not enough: a server that cannot take its port ends a moment later.
+    if (!esperar_servidor_sql(servicio)) {
       registrar_log("Se instalo mysql pero no se pudo iniciar el servicio " + servicio);
       return;
     }
     resultado = true;
   }();
-  registrar_log("Se instalo el servidor sql ");
+  if (resultado) registrar_log("Se instalo el servidor sql ");
   return resultado;
 }
 
@@ -225,6 +308,55 @@ long frmUPDATE::conectar_a_mysql(const std::string& base, const std::string& usu
     return -1;
   }
 }
+
+namespace {
+
+// Root of a fresh server has no password; after an earlier run it has ours.
+std::optional<host::odbc::Connection> conectar_como_root(frmUPDATE& form) {
+  try {
+    return host::odbc::Connection(cadena_conexion("test", "root", ""),
+                                  host::odbc::local_server(form.run().settings));
+  } catch (const host::odbc::Error& error) {
+    if (error.sqlstate() != "28000") return std::nullopt;
+  }
+  return abrir(form, "test", "root", form.mysql_new_pass.reveal());
+}
+
+// Every root account gets the password and the anonymous accounts go, so nobody logs in
+// without one. An account the server will not change (a host name it does not resolve) is
+// dropped. True when the server then holds no account without a password.
+bool asegurar_cuentas(host::odbc::Connection& conexion, const std::string& clave) {
+  try {
+    const auto cuentas =
+        conexion.execute("SELECT user, host FROM mysql.user WHERE user = 'root' OR user = '';");
+    for (const host::odbc::Row& fila : cuentas.rows) {
+      if (fila.size() < 2 || !fila[0] || !fila[1]) continue;
+      const std::string cuenta = "'" + mysql_texts::sql_literal(*fila[0]) + "'@'" +
+                                 mysql_texts::sql_literal(*fila[1]) + "'";
+      try {
+        if (fila[0]->empty()) {
+          conexion.execute("DROP USER " + cuenta + ";");
+          continue;
+        }
+        conexion.execute("SET PASSWORD FOR " + cuenta + " = PASSWORD('" + clave + "');");
+      } catch (const host::odbc::Error&) {
+        try {
+          conexion.execute("DROP USER " + cuenta + ";");
+        } catch (const host::odbc::Error&) {
+        }
+      }
+    }
+    const auto sin_clave = conexion.execute(
+        "SELECT COUNT(*) FROM mysql.user WHERE user = '' OR (user = 'root' AND password = '' "
+        "AND authentication_string = '');");
+    return !sin_clave.rows.empty() && !sin_clave.rows[0].empty() && sin_clave.rows[0][0] &&
+           *sin_clave.rows[0][0] == "0";
+  } catch (const host::odbc::Error&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 bool frmUPDATE::configurar_usuario_root_mysql() {
   mysql_nombre_servicio_instalacion_nueva =
@@ -241,7 +373,7 @@ bool frmUPDATE::configurar_usuario_root_mysql() {
   std::optional<host::odbc::Connection> conexion;
   for (int intento = 1; intento <= 4; ++intento) {
     registrar_log("Intentando conectar a la base ... intento " + std::to_string(intento));
-    conexion = abrir(*this, "test", "root", "");
+    conexion = conectar_como_root(*this);
     if (conexion) {
       registrar_log("Se logro conectar a mysql !!! ");
       break;
@@ -258,42 +390,25 @@ bool frmUPDATE::configurar_usuario_root_mysql() {
   // The password goes into the statement as an SQL literal, quotes and backslashes escaped.
   const std::string clave = mysql_texts::sql_literal(mysql_new_pass.reveal());
   bool hecho = false;
-  {
-    const std::pair<std::string, std::string> intentos[] = {
-        {"SET PASSWORD FOR 'root'@'localhost' = PASSWORD('" + clave + "');",
-         "Error al configurar el usuario"},
-        {"SET PASSWORD FOR 'root'@'127.0.0.1' = PASSWORD('" + clave + "');",
-         "Error al configurar el usuario (2)"},
-        {"SET PASSWORD FOR 'root'@'::1' = PASSWORD( '" + clave + "');",
-         "Error al configurar el usuario (3)"}};
-    for (const auto& [sentencia, error] : intentos) {
-      try {
-        conexion->execute(sentencia);
-        hecho = true;
-        break;
-      } catch (const host::odbc::Error&) {
-        // refused: the next local root account is tried
-      } catch (const std::exception&) {
-        registrar_log(error);
-      }
-    }
-    // No root account is left without a password: each one the server holds gets it.
-    if (hecho) {
-      try {
-        const auto cuentas =
-            conexion->execute("SELECT host FROM mysql.user WHERE user = 'root' AND password = '';");
-        for (const host::odbc::Row& fila : cuentas.rows) {
-          if (fila.empty() || !fila[0]) continue;
-          try {
-            conexion->execute("SET PASSWORD FOR 'root'@'" + mysql_texts::sql_literal(*fila[0]) +
-                              "' = PASSWORD('" + clave + "');");
-          } catch (const host::odbc::Error&) {
-          }
-        }
-      } catch (const host::odbc::Error&) {
-      }
+  const std::pair<std::string, std::string> intentos[] = {
+      {"SET PASSWORD FOR 'root'@'localhost' = PASSWORD('" + clave + "');",
+       "Error al configurar el usuario"},
+      {"SET PASSWORD FOR 'root'@'127.0.0.1' = PASSWORD('" + clave + "');",
+       "Error al configurar el usuario (2)"},
+      {"SET PASSWORD FOR 'root'@'::1' = PASSWORD( '" + clave + "');",
+       "Error al configurar el usuario (3)"}};
+  for (const auto& [sentencia, error] : intentos) {
+    try {
+      conexion->execute(sentencia);
+      hecho = true;
+      break;
+    } catch (const host::odbc::Error&) {
+      // refused: the next local root account is tried
+    } catch (const std::exception&) {
+      registrar_log(error);
     }
   }
+  hecho = hecho && asegurar_cuentas(*conexion, clave);
   if (hecho) {
     registrar_log("La base de datos fue seteada correctamente (1)");
     registrar_log("Se configuraron las credenciales de sql");
@@ -316,7 +431,11 @@ bool frmUPDATE::crear_base_datos_app() {
         registrar_log("Se creo la base de datos");
         creada = true;
       } catch (const host::odbc::Error& error) {
-        registrar_log(std::string("Error al crear la base de datos") + error.what());
+        // An earlier run's database is the product's own: the run goes on with it.
+        creada = error.code() == kBaseExistente;
+        registrar_log(creada ? "La base de datos " + mysql_new_base +
+                                   " ya existe, se usara la existente"
+                             : std::string("Error al crear la base de datos") + error.what());
       }
     }
     registrar_log("La base de datos ha sido configurada");
@@ -336,8 +455,42 @@ bool frmUPDATE::otorgar_todos_los_permisos() {
   } catch (const host::Error& error) {
     registrar_log(error.what());
   }
-  registrar_log("Se configuraron los permisos para el usuario principal");
+  registrar_log(otorgados ? "Se configuraron los permisos para el usuario principal"
+                          : "No se configuraron los permisos para el usuario principal");
   return otorgados;
+}
+
+bool frmUPDATE::nombres_de_servicio_distintos() {
+  const std::string anterior = text::trim(mysql_nombre_servicio_instalacion_anterior);
+  const std::string nueva = en_blanco(mysql_nombre_servicio_instalacion_nueva)
+                                ? std::string(kServicioPredeterminado)
+                                : text::trim(mysql_nombre_servicio_instalacion_nueva);
+  // Service names ignore case: the new server's install would delete the previous one.
+  if (!wp::iequals(anterior, nueva)) return true;
+  const std::string mensaje =
+      "El servicio del nuevo servidor sql no puede llamarse igual que el "
+      "del servidor anterior (" +
+      nueva + "). Indique otro nombre y vuelva a intentar";
+  registrar_log(mensaje);
+  run_.dialogs.message_box(mensaje, ui::kIconExclamation, "Atención");
+  return false;
+}
+
+bool frmUPDATE::base_de_datos_cargada() {
+  auto conexion = abrir(*this, mysql_new_base, mysql_new_user, mysql_new_pass.reveal());
+  bool cargada = false;
+  if (conexion) {
+    try {
+      const auto tablas = conexion->execute(
+          "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" +
+          mysql_texts::sql_literal(mysql_new_base) + "';");
+      cargada = !tablas.rows.empty() && !tablas.rows[0].empty() && tablas.rows[0][0] &&
+                *tablas.rows[0][0] != "0";
+    } catch (const host::odbc::Error&) {
+    }
+  }
+  if (!cargada) registrar_log("La base de datos " + mysql_new_base + " no tiene datos cargados");
+  return cargada;
 }
 
 void frmUPDATE::restaurar_backup_sql(bool habia_servidor) {

@@ -151,7 +151,13 @@ void frmUPDATE::comenzar() {
   if (en_ejecucion_) return;
   const Ejecucion ejecucion(*this);
   activar_tab("tab_estado");
-  iniciar_instalacion();
+  // Nothing of the run crosses Qt's event loop: what its steps did not catch ends it here.
+  try {
+    iniciar_instalacion();
+  } catch (const std::exception& e) {
+    registrar_log(std::string("Ocurrio un error durante la instalacion ") + e.what());
+    activar_tab("tab_error");
+  }
 }
 
 // --- End pages ------------------------------------------------------------------------------

@@ -36,11 +36,9 @@ void crear_o_vaciar_carpeta(const host::FileSystem& files, const std::string& ca
     files.make_folders(carpeta);
 }
 
-void agregar_a_batch(const host::FileSystem& files, const std::string& ruta,
-                     std::string_view lineas) {
-  std::string contenido = files.file_exists(ruta) ? files.read_file(ruta) : std::string();
-  contenido += host::cp1252::from_utf8(lineas);
-  files.write_file(ruta, contenido);
+void escribir_batch(const host::FileSystem& files, const std::string& ruta,
+                    std::string_view lineas) {
+  files.write_file(ruta, host::cp1252::from_utf8(lineas));
 }
 
 std::string linea_cd(std::string_view carpeta) {

@@ -18,9 +18,10 @@ std::string url_descarga(const frmUPDATE& form, std::string_view ruta);
 // Makes the folder, or deletes the files directly inside it when it exists (subfolders stay).
 void crear_o_vaciar_carpeta(const host::FileSystem& files, const std::string& carpeta);
 
-// Appends lines to a batch file (made when missing), in code page 1252 as cmd reads them.
-void agregar_a_batch(const host::FileSystem& files, const std::string& ruta,
-                     std::string_view lineas);
+// Writes a batch file afresh, in code page 1252 as cmd reads them: a batch that an earlier run
+// left is never run again with its lines.
+void escribir_batch(const host::FileSystem& files, const std::string& ruta,
+                    std::string_view lineas);
 
 // The line that moves a silent install's batch into a folder: ` cd "folder" ` and CR LF.
 std::string linea_cd(std::string_view carpeta);

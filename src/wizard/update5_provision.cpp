@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "clases/config.h"
@@ -72,6 +73,13 @@ xbase::Value numero(const xbase::Table& tabla, std::string_view campo, long long
 xbase::Value ahora(const xbase::Table& tabla, std::string_view campo, const host::DateTime& t) {
   const xbase::Structure& campos = tabla.structure();
   return valor_columna::fechahora(campos[campos.index_of(campo)], t);
+}
+
+// A code as the pairs compare it; a numeric column gives its number as text.
+std::string texto_de(xbase::Table& tabla, std::string_view campo) {
+  const xbase::Value valor = tabla.get(campo);
+  if (valor.kind() == xbase::ValueKind::text) return text::trim(valor.text());
+  return valor.is_null() ? std::string() : valor.as_decimal().to_string();
 }
 
 bool vacia(xbase::Table& tabla) {
@@ -175,13 +183,19 @@ void frmUPDATE::crear_entidades_predeterminadas() {
                         {"FECHAHORA", ahora(*listas, "FECHAHORA", t)},
                         {"TIPO_LISTA", numero(*listas, "TIPO_LISTA", 1)}});
       sentencia = "INSERT INTO LISUSERS";
+      // A pair an earlier run wrote is not written again.
+      std::set<std::pair<std::string, std::string>> hechos;
+      for (pares->go_top(); !pares->eof(); pares->skip())
+        hechos.emplace(texto_de(*pares, "LISTA"), texto_de(*pares, "USUARIO"));
       for (listas->go_top(); !listas->eof(); listas->skip()) {
-        const std::string lista = text::trim(listas->get("CODIGO").text());
-        for (usuarios->go_top(); !usuarios->eof(); usuarios->skip())
-          pares->append(
-              {{"LISTA", codigo(*pares, "LISTA", lista)},
-               {"USUARIO", codigo(*pares, "USUARIO", text::trim(usuarios->get("CODIGO").text()))},
-               {"FCREATED", ahora(*pares, "FCREATED", t)}});
+        const std::string lista = texto_de(*listas, "CODIGO");
+        for (usuarios->go_top(); !usuarios->eof(); usuarios->skip()) {
+          const std::string usuario = texto_de(*usuarios, "CODIGO");
+          if (!hechos.emplace(lista, usuario).second) continue;
+          pares->append({{"LISTA", codigo(*pares, "LISTA", lista)},
+                         {"USUARIO", codigo(*pares, "USUARIO", usuario)},
+                         {"FCREATED", ahora(*pares, "FCREATED", t)}});
+        }
       }
     }
 
@@ -228,14 +242,28 @@ void frmUPDATE::crear_entidades_predeterminadas() {
   }
 }
 
-void frmUPDATE::descargar_tipos_comprobantes() {
-  for (std::string_view archivo : kTiposComprobantes)
-    descargar_archivo(std::string(archivo), winpath::add_backslash(carpeta_actual_sistema()));
+namespace {
+
+// Fetches the files into the program folder, in order.
+template <std::size_t N>
+std::vector<descarga> descargar(frmUPDATE& form, const std::string_view (&archivos)[N]) {
+  std::vector<descarga> hechas;
+  for (std::string_view archivo : archivos)
+    hechas.push_back(
+        {std::string(archivo),
+         form.descargar_archivo(std::string(archivo),
+                                winpath::add_backslash(form.carpeta_actual_sistema()))});
+  return hechas;
 }
 
-void frmUPDATE::descargar_parametros() {
-  for (std::string_view archivo : kParametros)
-    descargar_archivo(std::string(archivo), winpath::add_backslash(carpeta_actual_sistema()));
+}  // namespace
+
+std::vector<descarga> frmUPDATE::descargar_tipos_comprobantes() {
+  return descargar(*this, kTiposComprobantes);
+}
+
+std::vector<descarga> frmUPDATE::descargar_parametros() {
+  return descargar(*this, kParametros);
 }
 
 void frmUPDATE::mysql_habilitar_en_velmora() {

@@ -21,8 +21,9 @@ class UpdateFailure : public UpdateRun {
   }
 };
 
-TEST_F(UpdateFailure, WebServiceDownStillAsksItAndEmptiesTheProgramsTemporaryFolder) {
+TEST_F(UpdateFailure, WebServiceDownStillAsksItAndLeavesWhatOthersKeepInTheTemporaryFolder) {
   files().write_file(std::string(kTmp) + "resto.tmp", "x");
+  files().make_folders(std::string(kTmp) + "otra\\");
   soap().drop_connection("test");
   auto e = engine();
   EXPECT_FALSE(e->actualizar_sistema(form_, true, 1));
@@ -31,13 +32,12 @@ TEST_F(UpdateFailure, WebServiceDownStillAsksItAndEmptiesTheProgramsTemporaryFol
   EXPECT_EQ(tail, (std::vector<std::string>{"No se puede acceder al sistema web de actualizacion",
                                             "no conexion al webserv"}));
   EXPECT_FALSE(form_.logged("check ftp "));
-  expect_nothing_installed();
-  // A run that stopped before its work folder removes the program's temporary folder.
-  EXPECT_FALSE(files().folder_exists(kTmp));
-
-  // When that folder holds a subfolder, its removal fails and the caller gets the error.
-  files().make_folders(std::string(kTmp) + "otra\\");
-  EXPECT_THROW(e->actualizar_sistema(form_, true, 1), std::exception);
+  EXPECT_EQ(ftp().count("RETR"), 0);
+  EXPECT_EQ(read(kExe), "old executable");
+  // A run that stopped before its work folder made nothing there, so it removes nothing.
+  EXPECT_EQ(read(std::string(kTmp) + "resto.tmp"), "x");
+  EXPECT_TRUE(files().folder_exists(std::string(kTmp) + "otra\\"));
+  EXPECT_EQ(work_folders(), std::vector<std::string>{"otra"});
 }
 
 TEST_F(UpdateFailure, AnUpdateWhoseWebServiceFailsStillTakesTheLock) {

@@ -150,17 +150,28 @@ class UpdateRun : public testing::Test {
     put("velmora.exe", "new executable " + std::string(4000, 'x'));
     put("infover.dbf", "version table");
     put("infover.fpt", "version memo");
+    put("estructuras.zip", structures_archive(testsupport::sample_release()));
+  }
+  // The bytes of a structures archive of this release.
+  std::string structures_archive(const testsupport::ReleaseStructures& release) {
     const std::string archive = "C:\\release\\estructuras.zip";
     files().make_folders("C:\\release\\");
-    testsupport::write_structures_archive(files(), archive, testsupport::sample_release());
-    put("estructuras.zip", files().read_file(archive));
+    testsupport::write_structures_archive(files(), archive, release);
+    std::string bytes = files().read_file(archive);
     files().remove_folder("C:\\release\\", true);
+    return bytes;
+  }
+  // Replaces the published structures archive.
+  void publish_structures(const std::string& bytes) {
+    ftp_->put("/" + std::string(kRelease) + "/estructuras.zip", bytes);
   }
 
   // An installed shop: CLIENTES of an older release (no NOTAS, a narrower NOMBRE) with a row,
-  // and the lock table with a released lock.
+  // its settings table, and the lock table with a released lock.
   void installed_shop() {
     files().make_folders(kDatos);
+    testsupport::write_settings(files(), std::string(kDatos) + "PARAMETROS.DBF",
+                                {{"empresa", "C", xbase::Value("Almacen Sur")}});
     auto columns = testsupport::sample_release().specs_of("CLIENTES.DBF");
     columns.pop_back();
     columns[1].width = 20;

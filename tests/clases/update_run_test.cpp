@@ -123,19 +123,58 @@ TEST_F(UpdateWholeRun, UpdateOnAWorkstationFetchesThreeFilesAndTouchesNoTable) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(UpdateWholeRun, ACentralMachineWithoutTheStructuresArchiveStillInstallsTheExecutable) {
-  publish({"estructuras.zip"});
-  installed_shop();
-  const std::string clientes = read(std::string(kDatos) + "CLIENTES.DBF");
-  auto e = engine();
-  EXPECT_TRUE(e->actualizar_sistema(form_, true, 2));
-  EXPECT_EQ(downloads(), 3);
-  EXPECT_EQ(read(kExe).substr(0, 14), "new executable");
-  // The unpacking finds no archive and says so; the tables keep their old structure.
-  ASSERT_FALSE(boxes().empty());
-  EXPECT_EQ(boxes()[0].text, "No ha definido el archivo zip de origen o no exite");
-  EXPECT_EQ(fields_of(std::string(kDatos) + "CLIENTES.DBF").size(), 5u);
-  EXPECT_TRUE(work_folders().empty());
+// A structures step that fails leaves the installed executable in place, so the old program
+// keeps working over its old tables; the run says why and returns false.
+TEST_F(UpdateWholeRun, AFailedStructuresStepKeepsTheOldExecutableAndFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void()> publish_structures;
+    bool tables_untouched;
+    std::string reason;
+  };
+  const std::string good = structures_archive(testsupport::sample_release());
+  testsupport::ReleaseStructures bad_column = testsupport::sample_release();
+  bad_column.columns.push_back({"CLIENTES.DBF", "ROTA", "Z", 10});
+  const std::string missing_table = "No se encuentran las estructuras de la nueva version (";
+  const std::string archive = "/" + std::string(::updatetest::kRelease) + "/estructuras.zip";
+  const std::vector<Case> cases = {
+      {"no archive", [&] { std::filesystem::remove(ftp().native(archive)); }, true, missing_table},
+      {"truncated archive", [&] { publish_structures(good.substr(0, good.size() / 2)); }, true,
+       missing_table},
+      {"damaged entry",
+       [&] {
+         std::string bytes = good;
+         for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+         publish_structures(bytes);
+       },
+       true, missing_table},
+      {"a column the engine cannot add",
+       [&] { publish_structures(structures_archive(bad_column)); }, false,
+       "Las tablas no quedaron con la estructura de la nueva version: CLIENTES.DBF (ROTA)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.lines.clear();
+    publish();
+    c.publish_structures();
+    files().write_file(kExe, "old executable");
+    installed_shop();
+    const std::string clientes = read(std::string(kDatos) + "CLIENTES.DBF");
+    auto e = engine();
+    EXPECT_FALSE(e->actualizar_sistema(form_, true, 2));
+    EXPECT_EQ(read(kExe), "old executable");
+    if (c.tables_untouched) {
+      EXPECT_EQ(read(std::string(kDatos) + "CLIENTES.DBF"), clientes);
+    }
+    const auto& lines = form_.lines;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with(c.reason)) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(),
+              "No se instalo la nueva version del programa porque la base de datos no se pudo "
+              "actualizar. Contacte a Soporte");
+    EXPECT_FALSE(form_.logged("Aplicación actualizada"));
+    EXPECT_TRUE(work_folders().empty());
+  }
 }
 
 TEST_F(UpdateWholeRun, AnExecutableThatDidNotArriveIsNotReportedAsInstalled) {

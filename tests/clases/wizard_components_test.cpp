@@ -141,13 +141,14 @@ TEST_F(WizardComponentsTest, SoapClientThatCanBeCreatedNeedsNoDownload) {
   EXPECT_FALSE(files().file_exists(kPrograma + "soap_install.bat"));
 }
 
-TEST_F(WizardComponentsTest, RuntimeInstallBatchIsAppendedAndAMissingInstallerStillGivesTrue) {
+TEST_F(WizardComponentsTest, RuntimeInstallBatchIsWrittenAfreshAndAMissingInstallerGivesTrue) {
   auto form = wizard();
-  // No installer in the program folder: the step still answers true.
+  // No installer in the program folder: the step still answers true. A second run (a retry)
+  // finds the first run's batch and does not start the installer twice.
   EXPECT_TRUE(form->vcredist_instalar_silent("x86"));
   EXPECT_TRUE(form->vcredist_instalar_silent("x86"));
-  const std::string dos = " cd \"C:\\Velmora\\\" \r\n start vcredist_x86.exe /q \r\n";
-  EXPECT_EQ(files().read_file(kPrograma + "vcredist_x86_install.bat"), dos + dos);
+  EXPECT_EQ(files().read_file(kPrograma + "vcredist_x86_install.bat"),
+            " cd \"C:\\Velmora\\\" \r\n start vcredist_x86.exe /q \r\n");
 }
 
 TEST_F(WizardComponentsTest, AnInstallerThatIsNotTheNamedPackageInstallsNothingAndSaysSo) {

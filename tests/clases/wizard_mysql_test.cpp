@@ -83,24 +83,40 @@ TEST_F(WizardMysqlTest, CentralMachineGetsItsServerPasswordDatabaseAndInitialDat
   EXPECT_TRUE(logged("Intentando conectar a la base ... intento 1"));
   EXPECT_TRUE(logged("Se configuraron las credenciales de sql"));
   EXPECT_EQ(client("SELECT 1", password), "1\n");
-  // No local root account keeps an empty password.
-  EXPECT_EQ(client("SELECT host FROM mysql.user WHERE user = 'root' AND password = '' AND host IN "
+  // No root account keeps an empty password (the one for the machine's name included) and no
+  // anonymous account is left: nobody logs in without the password.
+  EXPECT_EQ(client("SELECT COUNT(*) FROM mysql.user WHERE user = '' OR (user = 'root' AND "
+                   "password = '')",
+                   password),
+            "0\n");
+  EXPECT_EQ(client("SELECT COUNT(*) FROM mysql.user WHERE user = 'root' AND host IN "
                    "('localhost', '127.0.0.1', '::1')",
                    password),
-            "");
+            "3\n");
   EXPECT_EQ(log_bytes().find(password), std::string::npos);
 
   EXPECT_TRUE(form->crear_base_datos_app());
   EXPECT_TRUE(logged("Se creo la base de datos"));
-  EXPECT_FALSE(form->crear_base_datos_app());
-  bool refusal = false;
-  for (const auto& line : log_lines())
-    refusal = refusal || (line.starts_with("Error al crear la base de datos") && line.size() > 31);
-  EXPECT_TRUE(refusal);
+  // The database an earlier run made is the product's own: the chain goes on with it.
+  EXPECT_TRUE(form->crear_base_datos_app());
+  EXPECT_TRUE(logged("La base de datos luskix ya existe, se usara la existente"));
 
   EXPECT_TRUE(form->otorgar_todos_los_permisos());
   EXPECT_NE(client("SHOW GRANTS FOR 'root'@'%'", password).find("ALL PRIVILEGES"),
             std::string::npos);
+
+  // A second run over the running server uses it as it is: nothing is deleted or registered
+  // again, and root, whose password is set now, is still configured.
+  const std::string batch = files().read_file(kPrograma + "server_install.bat");
+  ASSERT_TRUE(form->instalar_mysql(""));
+  EXPECT_TRUE(logged("El servicio Redarivorazi ya esta instalado, se usara el existente"));
+  EXPECT_EQ(files().read_file(kPrograma + "server_install.bat"), batch);
+  const auto service = host::state::Services(host()).find("Redarivorazi");
+  ASSERT_TRUE(service);
+  EXPECT_TRUE(service->running);
+  EXPECT_FALSE(service->delete_pending);
+  EXPECT_TRUE(form->configurar_usuario_root_mysql());
+  EXPECT_EQ(client("SELECT 1", password), "1\n");
 
   form->restaurar_backup_sql(false);
   EXPECT_TRUE(logged("Restaurado el backup de la base sql"));
@@ -152,8 +168,8 @@ TEST_F(WizardMysqlTest, ServiceStepsWithoutAServer) {
 
   // Without the server package nothing is unpacked and the step fails.
   EXPECT_FALSE(form->instalar_mysql("mysql-velm"));
-  EXPECT_TRUE(logged("No se descargo el programa SQL ... "));
-  EXPECT_EQ(log_lines().back(), "Se instalo el servidor sql ");
+  EXPECT_EQ(log_lines().back(), "No se descargo el programa SQL ... ");
+  EXPECT_FALSE(logged("Se instalo el servidor sql "));
   EXPECT_FALSE(files().folder_exists(kPrograma + "mysql-server"));
 
   // The root step finds no running service.

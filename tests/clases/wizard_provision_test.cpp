@@ -139,7 +139,7 @@ TEST_F(WizardProvision, TheUsersStepRaisesWhatItMeetsForTheSequenceToLog) {
   EXPECT_ANY_THROW(form->crear_usuarios_sistema());
 }
 
-TEST_F(WizardProvision, DefaultRecordsGoIntoEmptyTablesOnlyAndPairsEveryListWithEveryUser) {
+TEST_F(WizardProvision, DefaultRecordsGoIntoEmptyTablesOnlyAndPairEveryListWithEveryUserOnce) {
   product_tables();
   // A deleted row does not count; a row of another name does.
   make_table(kDatos + "DEPOSITOS.DBF", {text_column("CODIGO", 3), text_column("NOMBRE", 30)},
@@ -164,10 +164,19 @@ TEST_F(WizardProvision, DefaultRecordsGoIntoEmptyTablesOnlyAndPairsEveryListWith
   EXPECT_EQ(texts(kDatos + "LISTAS_USUARIOS.DBF", "LISTA"),
             (std::vector<std::string>{"001", "001", "001"}));
 
-  // A second run adds nothing but the pairs again.
+  // A second run (a retry) writes no row again, the pairs included; a list added since gets
+  // its pairs.
+  {
+    const xbase::Environment env;
+    xbase::Table listas =
+        xbase::Table::open(files(), kDatos + "LISTASDEPRECIOS.DBF", xbase::OpenMode::shared, env);
+    listas.append({{"CODIGO", xbase::Value("002")}, {"NOMBRE", xbase::Value("MAYORISTA")}});
+    listas.close();
+  }
   form->crear_entidades_predeterminadas();
   EXPECT_EQ(texts(kDatos + "ENTIDADES.DBF", "NOMBRE").size(), 2u);
-  EXPECT_EQ(texts(kDatos + "LISTAS_USUARIOS.DBF", "USUARIO").size(), 6u);
+  EXPECT_EQ(texts(kDatos + "LISTAS_USUARIOS.DBF", "LISTA"),
+            (std::vector<std::string>{"001", "001", "001", "002", "002", "002"}));
   EXPECT_EQ(log_bytes().find("crear_entidades"), std::string::npos);
 }
 

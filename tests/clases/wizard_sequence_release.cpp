@@ -55,8 +55,20 @@ void publish_shop_release(const host::FileSystem& files, const FtpServer& ftp,
   write_settings(
       files, scratch + "parametros.dbf",
       {{"mysql_habilitar", "L", xbase::Value(false)}, {"empresa", "C", xbase::Value("Velmora")}});
-  ftp.put("/ftp/upload/transicion/parametros.dbf", files.read_file(scratch + "parametros.dbf"));
-  ftp.put("/ftp/upload/transicion/parametros.cdx", "settings index");
+  {
+    const xbase::Environment env = xbase::Environment::working();
+    xbase::Table settings =
+        xbase::Table::open(files, scratch + "parametros.dbf", xbase::OpenMode::exclusive, env);
+    xbase::TagSpec nombre;
+    nombre.name = "NOMBRE";
+    nombre.key = "UPPER(NOMBRE)";
+    xbase::TableIndex::attach(settings)->create_tag(settings, nombre);
+    settings.close();
+  }
+  // The maker ships the table and its index; a memo file, if any, stays the data folder's.
+  for (const char* extension : {".dbf", ".cdx"})
+    ftp.put(std::string("/ftp/upload/transicion/parametros") + extension,
+            files.read_file(scratch + "parametros" + extension));
   files.remove_folder(scratch, true);
 }
 

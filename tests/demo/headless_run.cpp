@@ -81,13 +81,15 @@ struct Outcome {
 };
 
 // A picture of the wizard on each page it shows, numbered in the order of the walk; the status
-// page's picture is taken again at each step, so it shows the page as the run left it.
+// page's picture is taken again at each step, so it shows the page as the run left it. No
+// folder, no pictures.
 class PageShots {
  public:
   explicit PageShots(std::string folder) : folder_(std::move(folder)) {
-    std::filesystem::create_directories(folder_);
+    if (!folder_.empty()) std::filesystem::create_directories(folder_);
   }
   void take(velmora::frmUPDATE& wizard) {
+    if (folder_.empty()) return;
     const std::string name = wizard.pagina_activa();
     if (name != last_) {
       last_ = name;
@@ -216,7 +218,7 @@ void quiet_offscreen_notes() {
 }
 
 int run_headless(const std::string& settings_file, const std::string& scratch,
-                 const std::string& shots_folder) {
+                 const std::string& shots_folder, bool keep_services) {
   PageShots shots(shots_folder);
   const host::Settings settings = host::Settings::load(settings_file);
   host::Host host(settings);
@@ -235,9 +237,12 @@ int run_headless(const std::string& settings_file, const std::string& scratch,
   print_messages(dialogs);
   print_state(host);
   print_database(host, scratch);
-  stop_services(host);
-  std::cout << "\ndemo: the services the run installed were stopped\n"
-            << "demo: pictures of the pages the wizard showed are in " << shots_folder << "\n";
+  if (!keep_services) {
+    stop_services(host);
+    std::cout << "\ndemo: the services the run installed were stopped\n";
+  }
+  if (!shots_folder.empty())
+    std::cout << "demo: pictures of the pages the wizard showed are in " << shots_folder << "\n";
   return outcome.last_page == "tab_ok" ? 0 : 1;
 }
 
