@@ -452,13 +452,11 @@ bool frmUPDATE::mover_archivos_a_nueva_carpeta_datos() {
   bool todas = true;
   for (const archivos_tabla& tabla :
        agrupar_por_tabla(archivos(files, sistema, {"*.dbf", "*.fpt", "*.cdx"}))) {
-    // The resource table and the machine configuration stay, each with all its files.
-    const bool queda = std::any_of(tabla.nombres.begin(), tabla.nombres.end(), [](const auto& n) {
-      const std::string nombre = winpath::upper(n);
-      return nombre.find(estructuras::tabla_recursos_nombre) != std::string::npos ||
-             nombre.find("CONFIG.DBF") != std::string::npos;
-    });
-    if (queda) continue;
+    // The resource table and the machine configuration stay, each with all its files; the
+    // stem must match whole, so a product table named like them still moves.
+    if (estructuras::mismo_nombre(tabla.tabla, estructuras::tabla_recursos_nombre) ||
+        estructuras::mismo_nombre(tabla.tabla, "config"))
+      continue;
     try {
       mover_tabla(files, sistema, datos, tabla);
     } catch (const std::exception&) {

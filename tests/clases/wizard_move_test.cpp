@@ -12,14 +12,17 @@ class WizardMove : public testsupport::WizardSteps {};
 
 TEST_F(WizardMove, TheEarlierProductsTablesMoveAndTheResourceTableAndConfigurationStay) {
   auto form = wizard("3", true);
-  for (const char* name : {"CLIENTES.DBF", "clientes.fpt", "Clientes.CDX", "foxuser.dbf",
-                           "FOXUSER.FPT", "config.dbf", "CONFIG.CDX"})
+  for (const char* name :
+       {"CLIENTES.DBF", "clientes.fpt", "Clientes.CDX", "foxuser.dbf", "FOXUSER.FPT", "config.dbf",
+        "CONFIG.CDX", "TIPOCONFIG.DBF", "FOXUSER2.DBF"})
     files().write_file(kPrograma + name, std::string("program ") + name);
   files().write_file(kDatos + "CLIENTES.DBF", "older copy in the data folder");
   files().write_file(kPrograma + "notas.txt", "not a table");
 
   EXPECT_TRUE(form->mover_archivos_a_nueva_carpeta_datos());
-  for (const char* name : {"CLIENTES.DBF", "clientes.fpt", "Clientes.CDX", "setup.dbf"}) {
+  // Product tables whose names merely hold those of the tables that stay move too.
+  for (const char* name : {"CLIENTES.DBF", "clientes.fpt", "Clientes.CDX", "setup.dbf",
+                           "TIPOCONFIG.DBF", "FOXUSER2.DBF"}) {
     EXPECT_TRUE(files().file_exists(kDatos + name)) << name;
     EXPECT_FALSE(files().file_exists(kPrograma + name)) << name;
   }
