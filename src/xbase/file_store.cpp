@@ -119,6 +119,11 @@ void FileStore::set_table_flags(std::uint8_t flags) {
 
 std::uint32_t FileStore::refresh_count() {
   if (exclusive_) return count();
+  HeldByte rows_byte(fd_.get(), lock_region::rows, LockKind::read);
+  return read_count();
+}
+
+std::uint32_t FileStore::read_count() {
   char bytes[4];
   if (read_at(fd_.get(), bytes, 4, 4) != 4) throw_damaged(name_);
   const std::uint32_t rows = read_u32(bytes);
@@ -129,6 +134,15 @@ std::uint32_t FileStore::refresh_count() {
 
 const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t rows) {
   const std::size_t length = header_.structure.record_length();
+  // In shared use the rows and the count are read together under the rows byte, so the window
+  // holds whole rows and reaches rows that others appended since the count was last read.
+  std::optional<HeldByte> rows_byte;
+  if (!exclusive_) {
+    rows_byte.emplace(fd_.get(), lock_region::rows, LockKind::read);
+    read_count();
+  }
+  if (recno == 0 || recno > file_count_)
+    throw Error(condition::record_out_of_range, "Record is out of range.");
   rows = std::min(rows, file_count_ - recno + 1);
   window.bytes.resize(std::size_t{rows} * length);
   if (read_at(fd_.get(), window.bytes.data(), window.bytes.size(), offset_of(recno)) !=
@@ -141,7 +155,7 @@ const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t r
 
 const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_t& run) {
   const std::size_t length = header_.structure.record_length();
-  if (recno > file_count_) {
+  if (recno > file_count_ && exclusive_) {
     run = file_count_ + pending_rows_ - recno + 1;
     return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   }
@@ -155,7 +169,8 @@ const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_
 
 const char* FileStore::record_aside(std::uint32_t recno) {
   const std::size_t length = header_.structure.record_length();
-  if (recno > file_count_) return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
+  if (recno > file_count_ && exclusive_)
+    return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   if (aside_.holds(recno)) return aside_.bytes.data() + std::size_t{recno - aside_.first} * length;
   return fill(aside_, recno,
               static_cast<std::uint32_t>(std::max<std::size_t>(1, window_bytes / length)));
@@ -176,11 +191,15 @@ std::uint32_t FileStore::read_rows(std::uint32_t first, std::uint32_t rows,
 void FileStore::write(std::uint32_t recno, const char* bytes) {
   const std::size_t length = header_.structure.record_length();
   modified_ = true;
-  if (recno > file_count_) {
+  if (recno > file_count_ && exclusive_) {
     std::memcpy(pending_.data() + std::size_t{recno - file_count_ - 1} * length, bytes, length);
     return;
   }
-  write_at(fd_.get(), bytes, length, offset_of(recno));
+  {
+    std::optional<HeldByte> rows_byte;
+    if (!exclusive_) rows_byte.emplace(fd_.get(), lock_region::rows, LockKind::write);
+    write_at(fd_.get(), bytes, length, offset_of(recno));
+  }
   for (Window* w : {&main_, &aside_})
     if (w->holds(recno))
       std::memcpy(w->bytes.data() + std::size_t{recno - w->first} * length, bytes, length);
@@ -198,6 +217,8 @@ std::uint32_t FileStore::append(const char* bytes) {
   }
   std::string row(bytes, length);
   row.push_back('\x1A');
+  // The row before the count that names it.
+  HeldByte rows_byte(fd_.get(), lock_region::rows, LockKind::write);
   write_at(fd_.get(), row, offset_of(file_count_ + 1));
   ++file_count_;
   write_count();
@@ -251,11 +272,32 @@ void FileStore::store_counter(std::size_t field, std::int32_t next) {
 
 bool FileStore::lock_header(int retries, int pause_ms) {
   if (exclusive_) return true;
-  return lock_with_retries(fd_.get(), lock_region::header, 1, LockKind::write, retries, pause_ms);
+  if (!lock_with_retries(fd_.get(), lock_region::header, 1, LockKind::write, retries, pause_ms))
+    return false;
+  if (file_locked_) return true;
+  // The byte of the row to come: another open's file lock covers it, and keeps the rows as
+  // they are until it is released.
+  try {
+    appending_ = refresh_count() + 1;
+    if (lock_with_retries(fd_.get(), lock_region::records + appending_, 1, LockKind::write, retries,
+                          pause_ms))
+      return true;
+  } catch (...) {
+    appending_ = 0;
+    unlock(fd_.get(), lock_region::header, 1);
+    throw;
+  }
+  appending_ = 0;
+  unlock(fd_.get(), lock_region::header, 1);
+  return false;
 }
 
 void FileStore::unlock_header() {
-  if (!exclusive_) unlock(fd_.get(), lock_region::header, 1);
+  if (exclusive_) return;
+  if (appending_ != 0 && !file_locked_ && !locked_.count(appending_))
+    unlock(fd_.get(), lock_region::records + appending_, 1);
+  appending_ = 0;
+  unlock(fd_.get(), lock_region::header, 1);
 }
 
 bool FileStore::lock_record(std::uint32_t recno, int retries, int pause_ms) {

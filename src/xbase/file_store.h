@@ -1,7 +1,9 @@
 #pragma once
 // Records of a DBF file. Reads go through a read-ahead window so a walk costs one read() per
 // window, not per row; rows appended to a table open exclusively are gathered and written in
-// batches. In shared use every write goes straight to the file under the caller's locks.
+// batches. In shared use every write goes straight to the file under the caller's locks, and
+// each window is read with the count under the rows byte (file_lock.h): a lock per window,
+// never per row.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,6 +83,8 @@ class FileStore final : public TableStore, private MemoSink {
   void open_memo(const std::string& memo_native_path);
   std::uint32_t write_memo(std::uint32_t old_block, std::string_view data, MemoKind kind) override;
   const char* fill(Window& window, std::uint32_t recno, std::uint32_t rows);
+  // The header's count, checked against the file's size (shared use, under the rows byte).
+  std::uint32_t read_count();
   std::uint64_t offset_of(std::uint32_t recno) const;
   void write_pending();
   void write_count();
@@ -100,6 +104,7 @@ class FileStore final : public TableStore, private MemoSink {
   bool modified_ = false;
   std::set<std::uint32_t> locked_;
   bool file_locked_ = false;
+  std::uint32_t appending_ = 0;  // the row an append holds the byte of (0: none)
 };
 
 }  // namespace xbase::detail

@@ -365,7 +365,7 @@ bool Table::deleted() const {
 RecordView Table::read(std::uint32_t recno) const {
   const State& s = *state_;
   const Structure& structure = s.store->structure();
-  if (recno == 0 || recno > s.store->count())
+  if (recno == 0 || (recno > s.store->count() && recno > s.store->refresh_count()))
     throw Error(condition::record_out_of_range, "Record is out of range.");
   const char* bytes = s.store->record_aside(recno);
   return RecordView(structure, std::string_view(bytes, structure.record_length()), recno,
