@@ -1,6 +1,7 @@
 // Reading a table in shared use while another process writes it: every row read is a row some
 // writer wrote whole, and every row an index names can be read.
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include <signal.h>
@@ -143,6 +144,55 @@ TEST_F(SharedRead, RowsAnIndexNamesAreReadEvenWhenAppendedAfterTheCount) {
   EXPECT_TRUE(writer.stop());
   EXPECT_GT(reader.record_count(), 1u);
   EXPECT_EQ(wrong, 0) << "of " << rows << " rows read";
+}
+
+TEST_F(SharedRead, SeeksFindTheKeysThatStayWhileOthersChangeAroundThem) {
+  // Rows 1 to 400 keep their keys; the writer adds and renames rows among them, splitting and
+  // joining the tag's pages under the reader.
+  constexpr std::uint32_t kStable = 400;
+  auto stable_key = [](std::uint32_t r) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%05u", r * 10);
+    return std::string(key);
+  };
+  {
+    Table t = Table::create(files(), "C:\\data\\keys.dbf",
+                            {column("NOMBRE", FieldType::character, 12)}, env);
+    for (std::uint32_t r = 1; r <= kStable; ++r) t.append({{"NOMBRE", stable_key(r)}});
+    TagSpec tag;
+    tag.name = "NOMBRE";
+    tag.key = "NOMBRE";
+    TableIndex::attach(t)->create_tag(t, tag);
+  }
+  Writer writer([&] {
+    Table t = Table::open(files(), "C:\\data\\keys.dbf", OpenMode::shared, env);
+    auto index = TableIndex::attach(t);
+    for (std::uint32_t i = 0;; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%05u", (i * 7919) % (kStable * 10));
+      if (i % 3 == 0 || t.record_count() == kStable) {
+        t.append({{"NOMBRE", std::string(key) + "x"}});
+      } else {
+        t.go_to(kStable + 1 + i % (t.record_count() - kStable));
+        t.replace("NOMBRE", std::string(key) + "y");
+      }
+    }
+  });
+  Table reader = Table::open(files(), "C:\\data\\keys.dbf", OpenMode::shared, env);
+  auto index = TableIndex::attach(reader);
+  index->set_order(reader, "NOMBRE");
+  env.exact = true;
+  int missed = 0;
+  std::size_t seeks = 0;
+  for (const auto end = Clock::now() + kRace; Clock::now() < end;) {
+    for (std::uint32_t r = 1; r <= kStable; r += 7, ++seeks) {
+      if (index->seek(reader, Value(stable_key(r))) != SeekResult::found || reader.recno() != r)
+        ++missed;
+    }
+  }
+  EXPECT_TRUE(writer.stop());
+  EXPECT_GT(reader.record_count(), kStable);
+  EXPECT_EQ(missed, 0) << "of " << seeks << " seeks";
 }
 
 }  // namespace

@@ -303,4 +303,23 @@ bool CompoundFile::refresh() {
   return true;
 }
 
+void CompoundFile::begin_checked_reads() {
+  checked_read_locked_ = false;
+  pages_->set_before_read([this] {
+    if (checked_read_locked_) return;
+    store_->lock(false);
+    checked_read_locked_ = true;
+    const std::string head = pages_->read(0, header::key_length);
+    if (get_be32(head, header::counter) != counter_) throw SnapshotMoved{};
+  });
+}
+
+bool CompoundFile::end_checked_reads() {
+  pages_->set_before_read({});
+  if (!checked_read_locked_) return false;
+  checked_read_locked_ = false;
+  store_->unlock();
+  return true;
+}
+
 }  // namespace xbase::cdx

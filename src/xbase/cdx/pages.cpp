@@ -19,6 +19,7 @@ Pages::Cached& Pages::load(std::uint32_t page, KeyShape shape) {
     if (found->second.shape.length != shape.length) throw_corrupt("page shared by two trees");
     return found->second;
   }
+  if (before_read_) before_read_();
   Cached entry{decode_node(store_.read(page, page_size), page, shape, end_), shape};
   return cache_.emplace(page, std::move(entry)).first->second;
 }

@@ -2,6 +2,7 @@
 // The pages of one index file: decoded nodes cached and written back on flush, pages handed
 // out from the free list or the end of the file.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,8 @@ class Pages {
   void flush();
   // Forgets what was read, for a file that another process may have changed.
   void drop_cache();
+  // Called before a node is read from the store (never for the nodes held); empty: none.
+  void set_before_read(std::function<void()> hook) { before_read_ = std::move(hook); }
 
  private:
   struct Cached {
@@ -52,6 +55,7 @@ class Pages {
   std::uint32_t free_ = no_page;
   std::size_t dirty_ = 0;  // changes since the last flush
   std::unordered_map<std::uint32_t, Cached> cache_;
+  std::function<void()> before_read_;
 };
 
 }  // namespace xbase::cdx

@@ -32,6 +32,10 @@ struct TableIndex::Pending {
 
 namespace {
 
+// How long a shared open reads the nodes it holds before it checks the file for other opens'
+// changes again: the longest that a seek can miss a key another process wrote.
+constexpr auto refresh_interval = std::chrono::milliseconds(100);
+
 // Pages of a new compound file: in memory for a cursor, else the table's CDX file, created.
 std::unique_ptr<cdx::PageStore> new_store(const Table& table, const std::string& cdx_path) {
   if (table.is_cursor()) return std::make_unique<cdx::MemoryStore>();
@@ -131,6 +135,7 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
       throw;
     }
     if (shared) file_->store().unlock();
+    checked_at_ = std::chrono::steady_clock::now();
   } catch (const Error& e) {
     file_.reset();
     tags_.clear();
@@ -390,9 +395,12 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   auto* order = dynamic_cast<TagOrder*>(table.order().get());
   if (!order || &order->index() != this)
     throw Error(index_condition::no_order, "Table has no index order set.");
-  Guard guard(*this, table, false);
-  Tag* t = tag(order->tag());
-  if (!t) throw_tag_not_found(order->tag());
+  return read(table, false, [&] { return seek_on(table, *order, value, near); });
+}
+
+SeekResult TableIndex::seek_on(Table& table, TagOrder& order, const Value& value, bool near) {
+  Tag* t = tag(order.tag());
+  if (!t) throw_tag_not_found(order.tag());
   const TagInfo& info = t->info;
   const Environment& env = table.environment();
 
@@ -428,7 +436,7 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   }
 
   cdx::BTree& tree = file_->tree(info.name);
-  const bool descending = order->descending();
+  const bool descending = order.descending();
   const auto matches = [&](cdx::Position at) {
     return tree.key(at).substr(0, probe.size()) == probe;
   };
@@ -462,7 +470,7 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
     while (at.valid() && !(shown = visit(at))) at = step(at);
   }
   if (found || (near && shown)) {
-    order->stand_at(at, tree.recno(at));
+    order.stand_at(at, tree.recno(at));
     table.set_found(found);
     return found ? SeekResult::found : SeekResult::near;
   }
@@ -609,11 +617,32 @@ TableIndex::Guard::Guard(TableIndex& index, const Table& table, bool write) : in
     --index_.guard_depth_;
     throw;
   }
+  index_.checked_at_ = std::chrono::steady_clock::now();
 }
 
 TableIndex::Guard::~Guard() {
   --index_.guard_depth_;
   if (locked_ && index_.file_) index_.file_->store().unlock();
+}
+
+bool TableIndex::check_due(const Table& table, bool fresh) const {
+  // Inside another guard, or with nobody else writing the file, there is nothing to check.
+  if (guard_depth_ > 0 || write_held_ || !shares_file(table)) return true;
+  return fresh || std::chrono::steady_clock::now() - checked_at_ > refresh_interval;
+}
+
+TableIndex::CheckedReads::CheckedReads(TableIndex& index) : index_(index) {
+  ++index_.guard_depth_;
+  index_.file_->begin_checked_reads();
+}
+
+TableIndex::CheckedReads::~CheckedReads() {
+  --index_.guard_depth_;
+  try {
+    if (index_.file_ && index_.file_->end_checked_reads())
+      index_.checked_at_ = std::chrono::steady_clock::now();
+  } catch (...) {  // an unlock that fails leaves the lock to the file's close
+  }
 }
 
 void TableIndex::refresh(const Table& table) {
