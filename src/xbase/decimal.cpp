@@ -65,7 +65,7 @@ std::pair<int128, int128> aligned(const Decimal& a, const Decimal& b, int& scale
 
 }  // namespace
 
-Decimal Decimal::from_parts(int128 mantissa, int scale) {
+Decimal Decimal::from_parts_scaled(int128 mantissa, int scale) {
   Decimal d;
   if (scale < 0) {
     d.mantissa_ = checked_mul(mantissa, pow10(std::min(-scale, max_digits)));

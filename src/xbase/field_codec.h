@@ -31,6 +31,12 @@ bool is_null(const Structure& structure, const Field& field, const char* record)
 // Throws Error(damaged) for bytes no writer could have produced (`table` names it).
 Value decode(const Structure& structure, const Field& field, const char* record,
              const MemoSource* memos, std::string_view table);
+// The same into `out`, reusing what it holds (a text's buffer).
+void decode(const Structure& structure, const Field& field, const char* record,
+            const MemoSource* memos, std::string_view table, Value& out);
+// Every field of the record into out[0] .. out[fields - 1], the same way.
+void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
+                std::string_view table, Value* out);
 // The memo block a memo-like field points to (0: empty).
 std::uint32_t memo_block(const Field& field, const char* record);
 

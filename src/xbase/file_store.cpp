@@ -14,6 +14,8 @@ namespace xbase::detail {
 namespace {
 
 constexpr std::size_t window_bytes = 64 * 1024;
+// A walk that goes on from one window to the next reads further ahead each time, up to this.
+constexpr std::size_t longest_window_bytes = 256 * 1024;
 constexpr std::size_t aside_bytes = 4 * 1024;
 constexpr std::size_t pending_limit = 1024 * 1024;
 
@@ -139,7 +141,8 @@ const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t r
   std::optional<HeldByte> rows_byte;
   if (!exclusive_) {
     rows_byte.emplace(fd_.get(), lock_region::rows, LockKind::read);
-    read_count();
+    // Rows within the count already seen are there (only an exclusive open removes rows).
+    if (recno > file_count_ || file_count_ - recno + 1 < rows) read_count();
   }
   if (recno == 0 || recno > file_count_)
     throw Error(condition::record_out_of_range, "Record is out of range.");
@@ -160,7 +163,12 @@ const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_
     return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   }
   if (!main_.holds(recno)) {
-    const std::size_t bytes = sequential ? window_bytes : aside_bytes;
+    std::size_t bytes = aside_bytes;
+    if (sequential) {
+      const bool goes_on = main_.first != 0 && recno == main_.first + main_.rows;
+      ahead_bytes_ = goes_on ? std::min(ahead_bytes_ * 2, longest_window_bytes) : window_bytes;
+      bytes = ahead_bytes_;
+    }
     fill(main_, recno, static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / length)));
   }
   run = main_.first + main_.rows - recno;

@@ -98,7 +98,8 @@ class FileStore final : public TableStore, private MemoSink {
   std::uint32_t file_count_ = 0;  // rows in the file (the header's count)
   Window main_;
   Window aside_;
-  std::vector<char> pending_;  // appended rows not yet written (exclusive use)
+  std::size_t ahead_bytes_ = 0;  // the size of a walk's last window
+  std::vector<char> pending_;    // appended rows not yet written (exclusive use)
   std::uint32_t pending_rows_ = 0;
   bool header_dirty_ = false;
   bool modified_ = false;

@@ -349,13 +349,12 @@ RecordView Table::view() const {
 
 Value Table::get(std::size_t field) const {
   const State& s = *state_;
-  const Structure& structure = s.store->structure();
   if (s.current == nullptr) return view().get(field);
-  return detail::decode(structure, structure[field], s.current, s.store->memos(), s.name);
+  return detail::decode(*s.structure, (*s.structure)[field], s.current, s.memos, s.name);
 }
 
 Value Table::get(std::string_view field) const {
-  return get(state_->store->structure().index_of(field));
+  return get(state_->structure->index_of(field));
 }
 
 bool Table::deleted() const {

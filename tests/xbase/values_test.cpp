@@ -69,6 +69,16 @@ TEST(Date, JulianDaysAndTexts) {
   EXPECT_FALSE(Date::from_dtos("20260230"));
   EXPECT_FALSE(Date::from_dtos("2026x307"));
   EXPECT_EQ((Date{2024, 2, 28}.plus_days(1)), (Date{2024, 2, 29}));
+  // Every day a T field can hold, from 0001-01-01 to 9999-12-31, comes back the same.
+  int wrong = 0;
+  Date previous = Date::from_julian(1721425);
+  for (std::int32_t j = 1721426; j <= 5373484; ++j) {
+    const Date d = Date::from_julian(j);
+    if (!d.valid() || d.julian() != j || !(previous < d)) ++wrong;
+    previous = d;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Date::from_julian(5373484), (Date{9999, 12, 31}));
 }
 
 TEST(Environment, WorkingFormatsDayMonthFourDigitYear) {
