@@ -17,6 +17,10 @@ constexpr std::size_t window_bytes = 64 * 1024;
 // A walk that goes on from one window to the next reads further ahead each time, up to this.
 constexpr std::size_t longest_window_bytes = 256 * 1024;
 constexpr std::size_t aside_bytes = 4 * 1024;
+// Blocks of rows that a table open exclusively keeps once read out of order (seeks): nobody
+// else writes the file, so they stay true, and a look-up costs no read once its block is in.
+constexpr std::size_t block_bytes = 16 * 1024;
+constexpr std::size_t blocks_budget_bytes = 32 * 1024 * 1024;
 constexpr std::size_t pending_limit = 1024 * 1024;
 
 [[noreturn]] void in_use(const std::string& name) {
@@ -162,6 +166,7 @@ const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_
     run = file_count_ + pending_rows_ - recno + 1;
     return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   }
+  if (exclusive_ && !sequential && !main_.holds(recno)) return cached_block(recno, run);
   if (!main_.holds(recno)) {
     std::size_t bytes = aside_bytes;
     if (sequential) {
@@ -173,6 +178,32 @@ const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_
   }
   run = main_.first + main_.rows - recno;
   return main_.bytes.data() + std::size_t{recno - main_.first} * length;
+}
+
+const char* FileStore::cached_block(std::uint32_t recno, std::uint32_t& run) {
+  const std::size_t length = header_.structure.record_length();
+  const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, block_bytes / length));
+  const std::uint32_t block = (recno - 1) / rows;
+  auto found = blocks_.find(block);
+  // The last block may have been read before more rows reached the file.
+  if (found != blocks_.end() && !found->second.holds(recno)) {
+    blocks_bytes_ -= found->second.bytes.size();
+    blocks_.erase(found);
+    found = blocks_.end();
+  }
+  if (found == blocks_.end()) {
+    if (blocks_bytes_ + block_bytes > blocks_budget_bytes) {
+      blocks_.clear();
+      blocks_bytes_ = 0;
+    }
+    Window w;
+    fill(w, block * rows + 1, rows);
+    blocks_bytes_ += w.bytes.size();
+    found = blocks_.emplace(block, std::move(w)).first;
+  }
+  const Window& w = found->second;
+  run = w.first + w.rows - recno;
+  return w.bytes.data() + std::size_t{recno - w.first} * length;
 }
 
 const char* FileStore::record_aside(std::uint32_t recno) {
@@ -211,6 +242,13 @@ void FileStore::write(std::uint32_t recno, const char* bytes) {
   for (Window* w : {&main_, &aside_})
     if (w->holds(recno))
       std::memcpy(w->bytes.data() + std::size_t{recno - w->first} * length, bytes, length);
+  if (!blocks_.empty()) {
+    const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, block_bytes / length));
+    const auto found = blocks_.find((recno - 1) / rows);
+    if (found != blocks_.end() && found->second.holds(recno))
+      std::memcpy(found->second.bytes.data() + std::size_t{recno - found->second.first} * length,
+                  bytes, length);
+  }
 }
 
 std::uint32_t FileStore::append(const char* bytes) {

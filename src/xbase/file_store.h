@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/dbf_header.h"
@@ -83,6 +84,8 @@ class FileStore final : public TableStore, private MemoSink {
   void open_memo(const std::string& memo_native_path);
   std::uint32_t write_memo(std::uint32_t old_block, std::string_view data, MemoKind kind) override;
   const char* fill(Window& window, std::uint32_t recno, std::uint32_t rows);
+  // A record read out of order from a table open exclusively, through the kept blocks.
+  const char* cached_block(std::uint32_t recno, std::uint32_t& run);
   // The header's count, checked against the file's size (shared use, under the rows byte).
   std::uint32_t read_count();
   std::uint64_t offset_of(std::uint32_t recno) const;
@@ -98,8 +101,10 @@ class FileStore final : public TableStore, private MemoSink {
   std::uint32_t file_count_ = 0;  // rows in the file (the header's count)
   Window main_;
   Window aside_;
-  std::size_t ahead_bytes_ = 0;  // the size of a walk's last window
-  std::vector<char> pending_;    // appended rows not yet written (exclusive use)
+  std::size_t ahead_bytes_ = 0;                       // the size of a walk's last window
+  std::unordered_map<std::uint32_t, Window> blocks_;  // exclusive use: by block number
+  std::size_t blocks_bytes_ = 0;
+  std::vector<char> pending_;  // appended rows not yet written (exclusive use)
   std::uint32_t pending_rows_ = 0;
   bool header_dirty_ = false;
   bool modified_ = false;

@@ -115,7 +115,8 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
   return page_of(total - 1, 0);
 }
 
-std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound) {
+BTree::Step BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound,
+                           std::vector<Step>* path) {
   const std::size_t length = shape_.length;
   const auto before = [&](const Node& n, std::size_t i) {
     const auto key = n.key(i, length);
@@ -134,24 +135,28 @@ std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t re
     return lo;
   };
 
-  std::vector<Step> path;
   std::uint32_t page = root_;
-  for (;;) {
-    if (path.size() > max_depth) throw_corrupt("index tree too deep");
+  for (std::size_t depth = 0;; ++depth) {
+    if (depth > max_depth) throw_corrupt("index tree too deep");
     const Node& n = node(page);
     const std::size_t i = search(n);
     if (n.leaf) {
-      path.push_back({page, i});
-      return path;
+      if (path) path->push_back({page, i});
+      return {page, i};
     }
     const std::size_t child = std::min(i, n.size() - 1);
-    path.push_back({page, child});
+    if (path) path->push_back({page, child});
     page = n.children[child];
   }
 }
 
-Position BTree::leaf_position(const std::vector<Step>& path) {
-  const Step& at = path.back();
+std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound) {
+  std::vector<Step> path;
+  descend(probe, recno, bound, &path);
+  return path;
+}
+
+Position BTree::leaf_position(Step at) {
   const Node& leaf = node(at.page);
   if (at.index < leaf.size()) return {at.page, static_cast<std::uint32_t>(at.index)};
   if (leaf.empty()) return {};
@@ -159,11 +164,11 @@ Position BTree::leaf_position(const std::vector<Step>& path) {
 }
 
 Position BTree::lower_bound(std::string_view probe, std::uint32_t recno) {
-  return leaf_position(descend(probe, recno, Bound::lower));
+  return leaf_position(descend(probe, recno, Bound::lower, nullptr));
 }
 
 Position BTree::upper_bound(std::string_view probe) {
-  return leaf_position(descend(probe, 0, Bound::upper));
+  return leaf_position(descend(probe, 0, Bound::upper, nullptr));
 }
 
 Position BTree::find(std::string_view key, std::uint32_t recno) {

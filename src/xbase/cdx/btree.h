@@ -69,8 +69,10 @@ class BTree {
   enum class Bound { lower, upper };
   const Node& node(std::uint32_t page) { return pages_->node(page, shape_); }
   Node& edit(std::uint32_t page) { return pages_->edit(page, shape_); }
+  // The leaf step for the probe, with the steps from the root in `path` when one is given.
+  Step descend(std::string_view probe, std::uint32_t recno, Bound bound, std::vector<Step>* path);
   std::vector<Step> descend(std::string_view probe, std::uint32_t recno, Bound bound);
-  Position leaf_position(const std::vector<Step>& path);
+  Position leaf_position(Step at);
   void repair_upwards(std::vector<Step>& path, std::size_t level);
   void remove_child(std::vector<Step>& path, std::size_t level);
   void collapse_root();

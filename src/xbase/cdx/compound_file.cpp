@@ -212,6 +212,9 @@ std::vector<TagInfo> CompoundFile::tags() const {
 }
 
 CompoundFile::Tag* CompoundFile::tag(std::string_view name) {
+  // Most callers name a tag as the directory holds it.
+  for (Tag& t : tags_)
+    if (t.info.name == name) return &t;
   const auto normal = normalize_tag_name(name);
   if (!normal) return nullptr;
   for (Tag& t : tags_)

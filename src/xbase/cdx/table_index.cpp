@@ -166,6 +166,9 @@ void TableIndex::compile_tags(const Table& table) {
 }
 
 TableIndex::Tag* TableIndex::tag(std::string_view name) {
+  // Most callers name a tag as the file holds it.
+  for (auto& t : tags_)
+    if (t->info.name == name) return t.get();
   const auto normal = cdx::normalize_tag_name(name);
   if (!normal) return nullptr;
   for (auto& t : tags_)
