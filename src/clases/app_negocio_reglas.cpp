@@ -32,7 +32,6 @@ documento_venta leer_documento_venta(const tabla& c) {
   d.descuento = c.logico("DESCUENTO");
   d.recargo = c.logico("RECARGO");
   d.dr_importe = c.numero("DR_IMPORTE");
-  d.razon = c.texto("RAZON");
   d.condventa = c.texto("CONDVENTA");
   for (std::size_t i = 0; i < campos_contado.size(); ++i)
     d.contado[i] = c.numero(campos_contado[i]);

@@ -46,11 +46,11 @@ struct documento_venta {
   bool descuento = false;
   bool recargo = false;
   xbase::Decimal dr_importe;
-  std::string razon;
   std::string condventa;
   std::array<xbase::Decimal, 5> contado;  // campos_contado
 };
 
+// The customer's name (RAZON) is read where it is wanted, from the header row.
 documento_venta leer_documento_venta(const tabla& cabecera);
 
 bool es_contado(const documento_venta& d);  // CONDVENTA "1"

@@ -47,13 +47,28 @@ bool tabla::buscar(const xbase::Value& clave, bool cerca) {
   return indice_->seek(*tabla_, clave, cerca) == xbase::SeekResult::found;
 }
 
+std::size_t columnas::de(const xbase::Structure& estructura, std::string_view nombre) const {
+  const auto lugar = reinterpret_cast<std::uintptr_t>(nombre.data());
+  entrada& e = entradas_[(lugar >> 3) % entradas_.size()];
+  if (e.texto == nombre.data() && e.largo == nombre.size() && e.numero < estructura.size() &&
+      estructura[e.numero].name == nombre)
+    return e.numero;
+  const std::size_t numero = estructura.index_of(nombre);
+  if (estructura[numero].name == nombre) e = {nombre.data(), nombre.size(), numero};
+  return numero;
+}
+
+xbase::Value tabla::valor(std::string_view campo) const {
+  return tabla_->get(columnas_.de(tabla_->structure(), campo));
+}
+
 std::string tabla::texto(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+  const xbase::Value v = valor(campo);
   return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
 }
 
 xbase::Decimal tabla::numero(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+  const xbase::Value v = valor(campo);
   switch (v.kind()) {
     case xbase::ValueKind::number:
     case xbase::ValueKind::integer:
@@ -65,19 +80,19 @@ xbase::Decimal tabla::numero(std::string_view campo) const {
 }
 
 bool tabla::logico(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+  const xbase::Value v = valor(campo);
   return v.kind() == xbase::ValueKind::logical && v.logical();
 }
 
 xbase::Date tabla::fecha(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+  const xbase::Value v = valor(campo);
   if (v.kind() == xbase::ValueKind::date) return v.date();
   if (v.kind() == xbase::ValueKind::datetime) return v.datetime().date;
   return {};
 }
 
 bool tabla::vacio(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+  const xbase::Value v = valor(campo);
   switch (v.kind()) {
     case xbase::ValueKind::null:
       return true;
@@ -131,9 +146,10 @@ bool cursor_resultado::buscar(const xbase::Value& clave) {
 }
 
 void cursor_resultado::sumar(std::string_view campo, const xbase::Decimal& importe) {
-  const xbase::Value actual = tabla_->get(campo);
+  const std::size_t numero = columnas_.de(tabla_->structure(), campo);
+  const xbase::Value actual = tabla_->get(numero);
   const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
-  tabla_->replace(campo, xbase::Value(base + importe));
+  tabla_->replace(numero, xbase::Value(base + importe));
 }
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho) {
@@ -175,9 +191,9 @@ void recorrer_prefijo(tabla& t, std::string_view etiqueta, const std::string& pr
 
 void recorrer_periodo(tabla& t, std::string_view campo, const xbase::Date& desde,
                       const xbase::Date& hasta, const std::function<void()>& visitar) {
-  const std::string fin = hasta.dtos();
+  // Dates compare as their YYYYMMDD texts do (the empty date, blanks, before every other).
   recorrer(
-      t, desde.dtos(), [&] { return t.fecha(campo).dtos() <= fin; }, visitar);
+      t, desde.dtos(), [&] { return t.fecha(campo) <= hasta; }, visitar);
 }
 
 std::string mayusculas(std::string_view s) {

@@ -3,6 +3,7 @@
 // one figure with its structural index, the date walk along a tag whose keys begin with a
 // date as YYYYMMDD, and the values read the way the figures compare them (a missing value is
 // empty, zero or false).
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,22 @@ struct RunContext;
 struct error_capturado;
 
 namespace negocio {
+
+// Column numbers by name, for routines that name the same columns row after row. A name is
+// looked for once per place its text lies (the names are the routines' literals) and checked
+// against the column found each time, so a name from anywhere finds its column.
+class columnas {
+ public:
+  std::size_t de(const xbase::Structure& estructura, std::string_view nombre) const;
+
+ private:
+  struct entrada {
+    const char* texto = nullptr;
+    std::size_t largo = 0;
+    std::size_t numero = 0;
+  };
+  mutable std::array<entrada, 64> entradas_{};
+};
 
 class tabla {
  public:
@@ -57,10 +74,13 @@ class tabla {
   std::string clave(const xbase::Expression& expresion) const;
 
  private:
+  xbase::Value valor(std::string_view campo) const;
+
   std::optional<WorkArea> area_;  // empty for a work area opened by someone else
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
+  columnas columnas_;
 };
 
 // A result cursor of a figure: created in the set of open tables (replacing one of that name),
@@ -87,6 +107,7 @@ class cursor_resultado {
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
+  columnas columnas_;
 };
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho);

@@ -46,9 +46,22 @@ void exigir_recorrido(const venta_en_curso& v) {
 }
 
 void fila_diaria(venta_en_curso& v, const xbase::Date& fecha) {
+  xbase::Table& diaria = **v.diaria;
+  if (v.dia && v.dia->first == fecha) {
+    diaria.go_to(v.dia->second);
+    return;
+  }
   if (!v.diaria->buscar(Value(fecha.dtos())))
-    (*v.diaria)->append(
+    diaria.append(
         {{"fecha", Value(fecha)}, {"venta", Value(Decimal())}, {"cobranza", Value(Decimal())}});
+  v.dia.emplace(fecha, diaria.recno());
+}
+
+const tipo_venta& tipo_de(venta_en_curso& v, const std::string& talon) {
+  auto found = v.tipos_leidos.find(talon);
+  if (found == v.tipos_leidos.end())
+    found = v.tipos_leidos.emplace(talon, leer_tipo_venta(*v.tipos, talon)).first;
+  return found->second;
 }
 
 void sumar_forma(venta_en_curso& v, std::size_t forma, const Decimal& importe) {
@@ -99,7 +112,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
     (*v.mal)->append({{"fecha", Value(d.fecha)},
                       {"talon", Value(d.talon)},
                       {"codigo", Value(d.codigo)},
-                      {"razon", Value(d.razon)},
+                      {"razon", Value(v.cabeceras->texto("RAZON"))},
                       {"total", Value(d.total)},
                       {"detalle", Value(suma)}});
 
@@ -250,7 +263,7 @@ vacio app::calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHA", "app.calcular_venta", [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras);
-        const tipo_venta t = leer_tipo_venta(*v.tipos, d.talon);
+        const tipo_venta& t = tipo_de(v, d.talon);
         const std::string funcion = mayusculas(text::trim(t.funcion));
         if (!es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA")) return;
         const bool cuenta = cuenta_para(v.tipo, facturado_completo(d, t), letra_a(d.dgi));
@@ -266,7 +279,7 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
       *this, run_, tddesde, tdhasta, tipo, "FECHAIVA", "app.calcular_venta_facturado",
       [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras);
-        const tipo_venta t = leer_tipo_venta(*v.tipos, d.talon);
+        const tipo_venta& t = tipo_de(v, d.talon);
         const std::string funcion = mayusculas(t.funcion);
         const bool libro = !text::trim(d.dgi).empty() && (d.print || t.manual);
         const bool de_libro =
@@ -285,7 +298,7 @@ void app::calcular_venta_analizar_registro(negocio::venta_en_curso& toventa) {
   using namespace negocio;
   exigir_recorrido(toventa);
   const documento_venta d = leer_documento_venta(*toventa.cabeceras);
-  const tipo_venta t = leer_tipo_venta(*toventa.tipos, d.talon);
+  const tipo_venta& t = tipo_de(toventa, d.talon);
   const bool cuenta = cuenta_para(toventa.tipo, facturado_corto(d, t), letra_a(d.dgi));
   aplicar_documento(toventa, d, t, funcion_de_venta(t.funcion), cuenta, true);
 }

@@ -59,8 +59,20 @@ Date Date::from_julian(std::int32_t julian) {
 
 std::string Date::dtos() const {
   if (empty()) return std::string(8, ' ');
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  // Index keys and walks build this for every row: digits by hand rather than through printf.
+  if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    return text;
+  }
+  std::string text(8, '0');
+  int y = year;
+  for (int i = 3; i >= 0; --i, y /= 10)
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+  text[4] = static_cast<char>('0' + month / 10);
+  text[5] = static_cast<char>('0' + month % 10);
+  text[6] = static_cast<char>('0' + day / 10);
+  text[7] = static_cast<char>('0' + day % 10);
   return text;
 }
 

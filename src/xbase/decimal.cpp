@@ -46,8 +46,25 @@ int128 checked_add(int128 a, int128 b) {
   return r;
 }
 
+bool fits_64(int128 v) {
+  return v >= std::numeric_limits<std::int64_t>::min() &&
+         v <= std::numeric_limits<std::int64_t>::max();
+}
+
 // a / b rounded half away from zero.
 int128 round_div(int128 a, int128 b) {
+  // Amounts fit 64 bits: their division needs no 128-bit one.
+  if (fits_64(a) && fits_64(b) && a != std::numeric_limits<std::int64_t>::min()) {
+    const auto x = static_cast<std::int64_t>(a);
+    const auto y = static_cast<std::int64_t>(b);
+    std::int64_t q = x / y;
+    std::int64_t r = x % y;
+    if (r < 0) r = -r;
+    const std::uint64_t abs_y =
+        y < 0 ? 0 - static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(y);
+    if (static_cast<std::uint64_t>(r) * 2 >= abs_y) q += ((x < 0) != (y < 0)) ? -1 : 1;
+    return q;
+  }
   int128 q = a / b;
   int128 r = a % b;
   if (r < 0) r = -r;
@@ -253,6 +270,11 @@ std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int p
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   if (a.scale_ == b.scale_) return a.mantissa_ <=> b.mantissa_;
+  // Mantissas of 64 bits align within 128 (2^63 * 10^18 < 2^127).
+  if (fits_64(a.mantissa_) && fits_64(b.mantissa_)) {
+    const int scale = std::max(a.scale_, b.scale_);
+    return a.mantissa_ * pow10(scale - a.scale_) <=> b.mantissa_ * pow10(scale - b.scale_);
+  }
   // Compare whole parts first so that aligning cannot overflow.
   int128 wa = a.mantissa_ / pow10(a.scale_);
   int128 wb = b.mantissa_ / pow10(b.scale_);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xbase {
@@ -87,9 +88,13 @@ class Structure {
   bool has_varlength() const;
 
  private:
+  static std::string name_key(std::string_view name);
+  void index_names();
+
   std::vector<Field> fields_;
   std::optional<Field> null_flags_;
   std::uint32_t record_length_ = 1;
+  std::unordered_map<std::string, std::size_t> by_name_;  // name_key() of each field's name
 };
 
 }  // namespace xbase

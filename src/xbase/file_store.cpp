@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <sys/stat.h>
 
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
+#include "xbase/shared_reads.h"
 
 namespace xbase::detail {
 
@@ -17,8 +19,9 @@ constexpr std::size_t window_bytes = 64 * 1024;
 // A walk that goes on from one window to the next reads further ahead each time, up to this.
 constexpr std::size_t longest_window_bytes = 256 * 1024;
 constexpr std::size_t aside_bytes = 4 * 1024;
-// Blocks of rows that a table open exclusively keeps once read out of order (seeks): nobody
-// else writes the file, so they stay true, and a look-up costs no read once its block is in.
+// Blocks of rows kept once read out of order (seeks, walks along an index), so a look-up costs
+// no read once its block is in: for good when the table is open exclusively (nobody else writes
+// it), for the reuse interval in shared use.
 constexpr std::size_t block_bytes = 16 * 1024;
 constexpr std::size_t blocks_budget_bytes = 32 * 1024 * 1024;
 constexpr std::size_t pending_limit = 1024 * 1024;
@@ -166,7 +169,7 @@ const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_
     run = file_count_ + pending_rows_ - recno + 1;
     return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   }
-  if (exclusive_ && !sequential && !main_.holds(recno)) return cached_block(recno, run);
+  if (!sequential && !main_.holds(recno)) return cached_block(recno, run);
   if (!main_.holds(recno)) {
     std::size_t bytes = aside_bytes;
     if (sequential) {
@@ -184,6 +187,12 @@ const char* FileStore::cached_block(std::uint32_t recno, std::uint32_t& run) {
   const std::size_t length = header_.structure.record_length();
   const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, block_bytes / length));
   const std::uint32_t block = (recno - 1) / rows;
+  if (!exclusive_ && !blocks_.empty() &&
+      std::chrono::steady_clock::now() - blocks_since_ > shared_reuse_interval) {
+    blocks_.clear();
+    blocks_bytes_ = 0;
+  }
+  if (blocks_.empty()) blocks_since_ = std::chrono::steady_clock::now();
   auto found = blocks_.find(block);
   // The last block may have been read before more rows reached the file.
   if (found != blocks_.end() && !found->second.holds(recno)) {
@@ -291,6 +300,11 @@ void FileStore::write_count() {
 void FileStore::forget_reads() {
   main_.first = 0;
   aside_.first = 0;
+  // Blocks of an exclusive open stay true.
+  if (!exclusive_) {
+    blocks_.clear();
+    blocks_bytes_ = 0;
+  }
 }
 
 void FileStore::refresh_counters() {

@@ -4,6 +4,7 @@
 // batches. In shared use every write goes straight to the file under the caller's locks, and
 // each window is read with the count under the rows byte (file_lock.h): a lock per window,
 // never per row.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -102,8 +103,9 @@ class FileStore final : public TableStore, private MemoSink {
   Window main_;
   Window aside_;
   std::size_t ahead_bytes_ = 0;                       // the size of a walk's last window
-  std::unordered_map<std::uint32_t, Window> blocks_;  // exclusive use: by block number
+  std::unordered_map<std::uint32_t, Window> blocks_;  // by block number
   std::size_t blocks_bytes_ = 0;
+  std::chrono::steady_clock::time_point blocks_since_{};  // the oldest block's read
   std::vector<char> pending_;  // appended rows not yet written (exclusive use)
   std::uint32_t pending_rows_ = 0;
   bool header_dirty_ = false;

@@ -434,16 +434,31 @@ void Table::replace(std::initializer_list<Assignment> values) {
 }
 
 void Table::replace(const std::vector<Assignment>& values) {
-  State& s = *state_;
-  if (s.eof) end_of_file();
-  const Structure& structure = *s.structure;
+  if (state_->eof) end_of_file();
   const std::vector<std::size_t> fields = field_indexes(values);
+  std::vector<const Value*> given;
+  given.reserve(values.size());
+  for (const auto& [name, value] : values) given.push_back(&value);
+  replace_fields(fields, given);
+}
+
+void Table::replace(std::size_t field, Value value) {
+  if (state_->eof) end_of_file();
+  if (field >= state_->structure->size())
+    throw Error(condition::variable_not_found, "Field number is out of range.");
+  check_writable(field);
+  replace_fields({field}, {&value});
+}
+
+void Table::replace_fields(const std::vector<std::size_t>& fields,
+                           const std::vector<const Value*>& values) {
+  State& s = *state_;
+  const Structure& structure = *s.structure;
   WriteLock lock(*s.store, s.recno, *s.env, record_locked(s.recno));
   std::string before = fresh_copy(lock.taken());
   std::string after = before;
   for (std::size_t i = 0; i < values.size(); ++i)
-    detail::encode(structure, structure[fields[i]], values[i].second, after.data(),
-                   s.store->memo_sink());
+    detail::encode(structure, structure[fields[i]], *values[i], after.data(), s.store->memo_sink());
   write_row(RowChange::replace, before, after);
 }
 

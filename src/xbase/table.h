@@ -114,6 +114,7 @@ class Table {
   // Each write locks the record for its duration when the table is shared and the record is
   // not locked already (Error(record_in_use_other) after the retries).
   void replace(std::string_view field, Value value);
+  void replace(std::size_t field, Value value);
   void replace(std::initializer_list<Assignment> values);
   void replace(const std::vector<Assignment>& values);
   // Appends a blank row (autoincrementing columns numbered) and makes it current.
@@ -171,6 +172,8 @@ class Table {
   void write_row(RowChange change, const std::string& before, const std::string& after);
   void check_writable(std::size_t field) const;
   std::vector<std::size_t> field_indexes(const std::vector<Assignment>& values) const;
+  void replace_fields(const std::vector<std::size_t>& fields,
+                      const std::vector<const Value*>& values);
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
                const StructureChange* change);

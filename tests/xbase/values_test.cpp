@@ -47,6 +47,49 @@ TEST(Decimal, SumsOfTenthsStayExact) {
   EXPECT_EQ(*Decimal::parse("2.50"), *Decimal::parse("2.5"));
 }
 
+TEST(Decimal, OrdersAndDividesAlikeAtEveryMagnitude) {
+  // Amounts that fit 64 bits and amounts that need all 128, of mixed scales and signs.
+  const char* const sorted[] = {"-99999999999999999999999999999999.999999",
+                                "-9223372036854775808",
+                                "-12.5",
+                                "-12.499999999999999999",
+                                "-0.000000000000000001",
+                                "0",
+                                "0.01",
+                                "0.1000",
+                                "0.11",
+                                "9223372036854775807",
+                                "9223372036854775807.5",
+                                "99999999999999999999999999999999.999999"};
+  for (std::size_t i = 0; i < std::size(sorted); ++i)
+    for (std::size_t j = 0; j < std::size(sorted); ++j) {
+      const Decimal a = *Decimal::parse(sorted[i]);
+      const Decimal b = *Decimal::parse(sorted[j]);
+      EXPECT_EQ(a < b, i < j) << sorted[i] << " < " << sorted[j];
+      EXPECT_EQ(a == b, i == j) << sorted[i] << " == " << sorted[j];
+    }
+  struct Division {
+    const char* a;
+    const char* b;
+    int places;
+    const char* quotient;
+  } divisions[] = {
+      {"7", "2", 0, "4"},
+      {"-7", "2", 0, "-4"},
+      {"7", "-2", 0, "-4"},
+      {"-7", "-2", 0, "4"},
+      {"1", "3", 12, "0.333333333333"},
+      {"-2", "3", 12, "-0.666666666667"},
+      {"9223372036854775807", "1", 0, "9223372036854775807"},
+      {"-9223372036854775808", "-1", 0, "9223372036854775808"},
+      {"100000000000000000000", "3", 2, "33333333333333333333.33"},
+  };
+  for (const Division& d : divisions)
+    EXPECT_EQ(Decimal::divide(*Decimal::parse(d.a), *Decimal::parse(d.b), d.places)->to_string(),
+              d.quotient)
+        << d.a << " / " << d.b;
+}
+
 TEST(Decimal, RoundsHalfAwayFromZeroAndRefusesWhatDoesNotFit) {
   EXPECT_EQ(Decimal::parse("2.345")->rounded(2).to_string(), "2.35");
   EXPECT_EQ(Decimal::parse("-2.345")->rounded(2).to_string(), "-2.35");
@@ -69,12 +112,13 @@ TEST(Date, JulianDaysAndTexts) {
   EXPECT_FALSE(Date::from_dtos("20260230"));
   EXPECT_FALSE(Date::from_dtos("2026x307"));
   EXPECT_EQ((Date{2024, 2, 28}.plus_days(1)), (Date{2024, 2, 29}));
-  // Every day a T field can hold, from 0001-01-01 to 9999-12-31, comes back the same.
+  // Every day a T field can hold, from 0001-01-01 to 9999-12-31, comes back the same, also
+  // through its YYYYMMDD text.
   int wrong = 0;
   Date previous = Date::from_julian(1721425);
   for (std::int32_t j = 1721426; j <= 5373484; ++j) {
     const Date d = Date::from_julian(j);
-    if (!d.valid() || d.julian() != j || !(previous < d)) ++wrong;
+    if (!d.valid() || d.julian() != j || !(previous < d) || Date::from_dtos(d.dtos()) != d) ++wrong;
     previous = d;
   }
   EXPECT_EQ(wrong, 0);

@@ -11,6 +11,7 @@
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 #include "xbase/expr/text.h"
+#include "xbase/shared_reads.h"
 
 namespace xbase {
 
@@ -31,10 +32,6 @@ struct TableIndex::Pending {
 };
 
 namespace {
-
-// How long a shared open reads the nodes it holds before it checks the file for other opens'
-// changes again: the longest that a seek can miss a key another process wrote.
-constexpr auto refresh_interval = std::chrono::milliseconds(100);
 
 // Pages of a new compound file: in memory for a cursor, else the table's CDX file, created.
 std::unique_ptr<cdx::PageStore> new_store(const Table& table, const std::string& cdx_path) {
@@ -540,6 +537,10 @@ void TableIndex::changing(const Table& table, const RowUpdate& update) {
 void TableIndex::collect_changes(const Table& table, const RowUpdate& update) {
   const Environment& env = table.environment();
   for (auto& t : tags_) {
+    // A change that leaves what the key and the filter read as it was changes nothing here.
+    if (update.change != RowChange::append && t->key.unchanged(update.before, update.after) &&
+        (!t->filter || t->filter->unchanged(update.before, update.after)))
+      continue;
     Pending p{t.get(), std::nullopt, key_of(*t, update.after, env)};
     if (update.change != RowChange::append) p.before = key_of(*t, update.before, env);
     if (p.before == p.after) continue;
@@ -631,7 +632,7 @@ TableIndex::Guard::~Guard() {
 bool TableIndex::check_due(const Table& table, bool fresh) const {
   // Inside another guard, or with nobody else writing the file, there is nothing to check.
   if (guard_depth_ > 0 || write_held_ || !shares_file(table)) return true;
-  return fresh || std::chrono::steady_clock::now() - checked_at_ > refresh_interval;
+  return fresh || std::chrono::steady_clock::now() - checked_at_ > detail::shared_reuse_interval;
 }
 
 TableIndex::CheckedReads::CheckedReads(TableIndex& index) : index_(index) {

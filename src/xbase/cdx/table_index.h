@@ -117,9 +117,9 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   };
   // Runs `f`, which only reads the index. A shared table's file is then locked and checked for
   // other opens' changes only when a node must be read from it, when `fresh` (a walk starts
-  // over), or when the last check is older than the refresh interval; otherwise `f` reads the
-  // nodes this open holds, which another open's change has not touched since that check. So a
-  // walk costs a lock per node read or per interval, not per row.
+  // over), or when the last check is older than the reuse interval (shared_reads.h); otherwise
+  // `f` reads the nodes this open holds, which another open's change has not touched since
+  // that check. So a walk costs a lock per node read or per interval, not per row.
   template <typename F>
   decltype(auto) read(const Table& table, bool fresh, F&& f);
   std::uint64_t version() const { return version_; }
