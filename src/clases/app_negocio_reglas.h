@@ -16,7 +16,8 @@ namespace velmora::negocio {
 // A sales document type; a header whose type is missing gets an empty one.
 struct tipo_venta {
   bool existe = false;
-  std::string funcion;  // as stored
+  std::string funcion;             // as stored
+  std::string funcion_mayusculas;  // the same in capitals, as the rules compare it
   std::string funcst;
   std::string nombre;
   bool manual = false;

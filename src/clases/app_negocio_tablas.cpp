@@ -47,28 +47,44 @@ bool tabla::buscar(const xbase::Value& clave, bool cerca) {
   return indice_->seek(*tabla_, clave, cerca) == xbase::SeekResult::found;
 }
 
+namespace {
+
+// Column names as the table compares them: ASCII letters in either case.
+bool mismo_nombre(std::string_view guardado, std::string_view nombre) {
+  if (guardado.size() != nombre.size()) return false;
+  for (std::size_t i = 0; i < nombre.size(); ++i) {
+    const char a = guardado[i];
+    const char b = nombre[i];
+    if (a == b) continue;
+    const char minuscula = static_cast<char>(a | 0x20);
+    if (minuscula != static_cast<char>(b | 0x20) || minuscula < 'a' || minuscula > 'z')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::size_t columnas::de(const xbase::Structure& estructura, std::string_view nombre) const {
-  const auto lugar = reinterpret_cast<std::uintptr_t>(nombre.data());
-  entrada& e = entradas_[(lugar >> 3) % entradas_.size()];
+  const auto lugar = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nombre.data()));
+  entrada& e = entradas_[(lugar * 0x9E3779B97F4A7C15ull) >> 56];
   if (e.texto == nombre.data() && e.largo == nombre.size() && e.numero < estructura.size() &&
-      estructura[e.numero].name == nombre)
+      mismo_nombre(estructura[e.numero].name, nombre))
     return e.numero;
   const std::size_t numero = estructura.index_of(nombre);
-  if (estructura[numero].name == nombre) e = {nombre.data(), nombre.size(), numero};
+  if (mismo_nombre(estructura[numero].name, nombre)) e = {nombre.data(), nombre.size(), numero};
   return numero;
 }
 
 xbase::Value tabla::valor(std::string_view campo) const {
-  return tabla_->get(columnas_.de(tabla_->structure(), campo));
+  return tabla_->get(columna(campo));
 }
 
-std::string tabla::texto(std::string_view campo) const {
-  const xbase::Value v = valor(campo);
+std::string texto_de(const xbase::Value& v) {
   return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
 }
 
-xbase::Decimal tabla::numero(std::string_view campo) const {
-  const xbase::Value v = valor(campo);
+xbase::Decimal numero_de(const xbase::Value& v) {
   switch (v.kind()) {
     case xbase::ValueKind::number:
     case xbase::ValueKind::integer:
@@ -79,20 +95,17 @@ xbase::Decimal tabla::numero(std::string_view campo) const {
   }
 }
 
-bool tabla::logico(std::string_view campo) const {
-  const xbase::Value v = valor(campo);
+bool logico_de(const xbase::Value& v) {
   return v.kind() == xbase::ValueKind::logical && v.logical();
 }
 
-xbase::Date tabla::fecha(std::string_view campo) const {
-  const xbase::Value v = valor(campo);
+xbase::Date fecha_de(const xbase::Value& v) {
   if (v.kind() == xbase::ValueKind::date) return v.date();
   if (v.kind() == xbase::ValueKind::datetime) return v.datetime().date;
   return {};
 }
 
-bool tabla::vacio(std::string_view campo) const {
-  const xbase::Value v = valor(campo);
+bool vacio_de(const xbase::Value& v) {
   switch (v.kind()) {
     case xbase::ValueKind::null:
       return true;
@@ -109,6 +122,39 @@ bool tabla::vacio(std::string_view campo) const {
     default:
       return false;
   }
+}
+
+std::string tabla::texto(std::string_view campo) const {
+  return texto_de(valor(campo));
+}
+
+xbase::Decimal tabla::numero(std::string_view campo) const {
+  return numero_de(valor(campo));
+}
+
+bool tabla::logico(std::string_view campo) const {
+  return logico_de(valor(campo));
+}
+
+xbase::Date tabla::fecha(std::string_view campo) const {
+  return fecha_de(valor(campo));
+}
+
+bool tabla::vacio(std::string_view campo) const {
+  return vacio_de(valor(campo));
+}
+
+std::string_view tabla::crudo(std::string_view campo) const {
+  return tabla_->view().raw(columna(campo));
+}
+
+const std::vector<xbase::Value>& tabla::fila() const {
+  tabla_->view().get_all(fila_);
+  return fila_;
+}
+
+std::size_t tabla::columna(std::string_view campo) const {
+  return columnas_.de(tabla_->structure(), campo);
 }
 
 xbase::Expression tabla::expresion(std::string_view etiqueta) const {

@@ -39,7 +39,7 @@ class columnas {
     std::size_t largo = 0;
     std::size_t numero = 0;
   };
-  mutable std::array<entrada, 64> entradas_{};
+  mutable std::array<entrada, 256> entradas_{};  // by a hash of where the name lies
 };
 
 class tabla {
@@ -68,6 +68,14 @@ class tabla {
   xbase::Date fecha(std::string_view campo) const;
   // Blank text, zero or null: an empty CAENUM, whatever its column type.
   bool vacio(std::string_view campo) const;
+  // The column's bytes on the current row as the file holds them (code page 1252, blanks
+  // kept), valid until the table moves.
+  std::string_view crudo(std::string_view campo) const;
+
+  // The current row read whole, for a routine that takes many of its columns; the values live
+  // until the next call. Each column through de().
+  const std::vector<xbase::Value>& fila() const;
+  std::size_t columna(std::string_view campo) const;
 
   // A tag's key expression, compiled against the table, and its text on the current row.
   xbase::Expression expresion(std::string_view etiqueta) const;
@@ -81,7 +89,15 @@ class tabla {
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
   columnas columnas_;
+  mutable std::vector<xbase::Value> fila_;
 };
+
+// What the accessors of tabla make of a column's value.
+std::string texto_de(const xbase::Value& v);
+xbase::Decimal numero_de(const xbase::Value& v);
+bool logico_de(const xbase::Value& v);
+xbase::Date fecha_de(const xbase::Value& v);
+bool vacio_de(const xbase::Value& v);
 
 // A result cursor of a figure: created in the set of open tables (replacing one of that name),
 // with its index tags, left open for the caller when the object goes.

@@ -19,6 +19,29 @@ using xbase::Value;
 
 constexpr std::array<std::string_view, 6> prefijos_fpago = {"ef", "ta", "ch", "tr", "mp", "cta"};
 
+// The AUXI_FPAGO columns of each payment form (in the order of formas_pago) by invoice kind.
+constexpr std::array<std::array<std::string_view, 3>, 6> columnas_fpago = {{
+    {"ef_a", "ef_b", "ef_o"},
+    {"ta_a", "ta_b", "ta_o"},
+    {"ch_a", "ch_b", "ch_o"},
+    {"cta_a", "cta_b", "cta_o"},
+    {"mp_a", "mp_b", "mp_o"},
+    {"tr_a", "tr_b", "tr_o"},
+}};
+
+static_assert([] {
+  for (std::size_t i = 0; i < formas_pago.size(); ++i)
+    for (const std::string_view columna : columnas_fpago[i])
+      if (!columna.starts_with(formas_pago[i].columna) ||
+          columna[formas_pago[i].columna.size()] != '_')
+        return false;
+  return true;
+}());
+
+std::size_t clase_de_columna(char clase) {
+  return clase == 'a' ? 0 : clase == 'b' ? 1 : 2;
+}
+
 [[noreturn]] void sin_alias(std::string_view alias) {
   throw xbase::Error(xbase::condition::alias_not_found,
                      "Alias '" + std::string(alias) + "' is not found.");
@@ -116,10 +139,10 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
                       {"total", Value(d.total)},
                       {"detalle", Value(suma)}});
 
-  const std::string sufijo = std::string("_") + clase_factura(d, t);
+  const std::size_t clase = clase_de_columna(clase_factura(d, t));
   auto anotar = [&](std::size_t forma, const Decimal& monto) {
     sumar_forma(v, forma, monto * signo_doc);
-    v.fpago->sumar(std::string(formas_pago[forma].columna) + sufijo, monto * signo_doc);
+    v.fpago->sumar(columnas_fpago[forma][clase], monto * signo_doc);
   };
   if (es_contado(d)) {
     for (std::size_t i = 0; i < d.contado.size(); ++i)
@@ -264,7 +287,7 @@ vacio app::calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta
       *this, run_, tddesde, tdhasta, tipo, "FECHA", "app.calcular_venta", [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras);
         const tipo_venta& t = tipo_de(v, d.talon);
-        const std::string funcion = mayusculas(text::trim(t.funcion));
+        const std::string funcion = text::trim(t.funcion_mayusculas);
         if (!es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA")) return;
         const bool cuenta = cuenta_para(v.tipo, facturado_completo(d, t), letra_a(d.dgi));
         aplicar_documento(v, d, t, funcion_de_venta(funcion), cuenta, false);
@@ -280,7 +303,7 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
       [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras);
         const tipo_venta& t = tipo_de(v, d.talon);
-        const std::string funcion = mayusculas(t.funcion);
+        const std::string& funcion = t.funcion_mayusculas;
         const bool libro = !text::trim(d.dgi).empty() && (d.print || t.manual);
         const bool de_libro =
             libro && (contiene(funcion, "VENTA") || (contiene(funcion, "CREDITO") && t.ivaresta) ||

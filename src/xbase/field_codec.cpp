@@ -1,5 +1,6 @@
 #include "xbase/field_codec.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,6 +113,46 @@ std::optional<Decimal> plain_number(std::string_view bytes) {
   if (p != end || digits == 0 || digits > 18) return std::nullopt;
   const auto m = static_cast<int128>(mantissa);
   return Decimal::from_parts(negative ? -m : m, static_cast<int>(scale));
+}
+
+constexpr std::array<std::uint64_t, 19> powers_of_ten = [] {
+  std::array<std::uint64_t, 19> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// The layout that this engine and the platform write: right-aligned, the point (when the column
+// has decimals) followed by exactly that many digits. Read from the end, without the general
+// scan; nullopt for any other layout.
+std::optional<Decimal> aligned_number(std::string_view bytes, int decimals) {
+  const std::size_t width = bytes.size();
+  const auto places = static_cast<std::size_t>(decimals);
+  if (places > 17 || width == 0 || places + (places > 0 ? 1 : 0) >= width) return std::nullopt;
+  const char* p = bytes.data();
+  std::size_t at = width;  // the digits of the fraction, then of the whole part, backwards
+  std::uint64_t mantissa = 0;
+  for (std::size_t k = 0; k < places; ++k) {
+    const auto digit = static_cast<unsigned char>(p[--at] - '0');
+    if (digit > 9) return std::nullopt;
+    mantissa += digit * powers_of_ten[k];
+  }
+  if (places > 0 && p[--at] != '.') return std::nullopt;
+  std::size_t k = places;
+  while (at > 0) {
+    const auto digit = static_cast<unsigned char>(p[at - 1] - '0');
+    if (digit > 9) break;
+    if (k == 18) return std::nullopt;
+    mantissa += digit * powers_of_ten[k++];
+    --at;
+  }
+  if (k == places) return std::nullopt;  // no whole digit: ".5" and the like
+  bool negative = false;
+  if (at > 0 && (p[at - 1] == '-' || p[at - 1] == '+')) negative = p[--at] == '-';
+  while (at > 0)
+    if (p[--at] != ' ') return std::nullopt;
+  const auto m = static_cast<int128>(mantissa);
+  return Decimal::from_parts(negative ? -m : m, decimals);
 }
 
 std::uint64_t eight_bytes(const char* p) {
@@ -257,7 +298,8 @@ void set_text(std::string_view bytes, Value& out) {
       return;
     case FieldType::numeric:
     case FieldType::floating: {
-      auto d = plain_number(bytes);
+      auto d = aligned_number(bytes, f.decimals);
+      if (!d) d = plain_number(bytes);
       if (!d) {
         if (all_of(bytes, ' ') || all_of(bytes, '\0')) {
           out.set(Decimal::from_parts(0, f.decimals));

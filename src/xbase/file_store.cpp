@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -187,12 +186,11 @@ const char* FileStore::cached_block(std::uint32_t recno, std::uint32_t& run) {
   const std::size_t length = header_.structure.record_length();
   const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, block_bytes / length));
   const std::uint32_t block = (recno - 1) / rows;
-  if (!exclusive_ && !blocks_.empty() &&
-      std::chrono::steady_clock::now() - blocks_since_ > shared_reuse_interval) {
+  if (!exclusive_ && !blocks_.empty() && blocks_age_.run_out()) {
     blocks_.clear();
     blocks_bytes_ = 0;
   }
-  if (blocks_.empty()) blocks_since_ = std::chrono::steady_clock::now();
+  if (blocks_.empty()) blocks_age_.restart();
   auto found = blocks_.find(block);
   // The last block may have been read before more rows reached the file.
   if (found != blocks_.end() && !found->second.holds(recno)) {

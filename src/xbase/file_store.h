@@ -4,7 +4,6 @@
 // batches. In shared use every write goes straight to the file under the caller's locks, and
 // each window is read with the count under the rows byte (file_lock.h): a lock per window,
 // never per row.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "xbase/dbf_header.h"
 #include "xbase/file_io.h"
 #include "xbase/memo_file.h"
+#include "xbase/shared_reads.h"
 #include "xbase/table_store.h"
 
 namespace xbase::detail {
@@ -72,8 +72,28 @@ class FileStore final : public TableStore, private MemoSink {
   const MemoFile* memo_file() const { return memo_ ? &*memo_ : nullptr; }
 
  private:
+  // Bytes a read fills whole: sized without being cleared first.
+  class ReadBuffer {
+   public:
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    // The old bytes go when it grows; a read overwrites them in any case.
+    void resize(std::size_t size) {
+      if (size > capacity_) {
+        bytes_ = std::make_unique_for_overwrite<char[]>(size);
+        capacity_ = size;
+      }
+      size_ = size;
+    }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
   struct Window {
-    std::vector<char> bytes;
+    ReadBuffer bytes;
     std::uint32_t first = 0;  // first record held; 0: empty
     std::uint32_t rows = 0;
     bool holds(std::uint32_t recno) const {
@@ -105,7 +125,7 @@ class FileStore final : public TableStore, private MemoSink {
   std::size_t ahead_bytes_ = 0;                       // the size of a walk's last window
   std::unordered_map<std::uint32_t, Window> blocks_;  // by block number
   std::size_t blocks_bytes_ = 0;
-  std::chrono::steady_clock::time_point blocks_since_{};  // the oldest block's read
+  ReuseClock blocks_age_;      // since the oldest block was read
   std::vector<char> pending_;  // appended rows not yet written (exclusive use)
   std::uint32_t pending_rows_ = 0;
   bool header_dirty_ = false;

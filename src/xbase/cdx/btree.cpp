@@ -167,6 +167,36 @@ Position BTree::lower_bound(std::string_view probe, std::uint32_t recno) {
   return leaf_position(descend(probe, recno, Bound::lower, nullptr));
 }
 
+Position BTree::lower_bound_near(std::string_view probe, Position near) {
+  if (!near.valid()) return lower_bound(probe);
+  const std::size_t length = shape_.length;
+  // The first key of `leaf` not below the probe, when the leaf holds it.
+  const auto within = [&](std::uint32_t page, const Node& leaf) -> Position {
+    if (!leaf.leaf || leaf.empty()) return {};
+    const auto below = [&](std::size_t i) {
+      return compare_prefix(leaf.key(i, length), probe) < 0;
+    };
+    if (below(leaf.size() - 1)) return {};
+    std::size_t lo = 0, hi = leaf.size() - 1;
+    if (!below(0)) return {page, 0};
+    while (lo + 1 < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      (below(mid) ? lo : hi) = mid;
+    }
+    return {page, static_cast<std::uint32_t>(hi)};
+  };
+  const Node& leaf = node(near.page);
+  if (leaf.leaf && !leaf.empty() && compare_prefix(leaf.key(0, length), probe) < 0) {
+    if (const Position at = within(near.page, leaf); at.valid()) return at;
+    // Every key here is below the probe: the answer starts the next leaf, or lies in it.
+    if (leaf.right != no_page) {
+      const std::uint32_t right = leaf.right;
+      if (const Position at = within(right, node(right)); at.valid()) return at;
+    }
+  }
+  return lower_bound(probe);
+}
+
 Position BTree::upper_bound(std::string_view probe) {
   return leaf_position(descend(probe, 0, Bound::upper, nullptr));
 }

@@ -47,6 +47,9 @@ class BTree {
   // First pair whose key, cut to the probe's length, is not below the probe; with a
   // full-length probe, pairs of an equal key also compare by record number.
   Position lower_bound(std::string_view probe, std::uint32_t recno = 0);
+  // The same as lower_bound(probe), looking first in the leaf of `near` (a position of this
+  // tree) and the one after it: look-ups one after another often land there.
+  Position lower_bound_near(std::string_view probe, Position near);
   // First pair whose key, cut to the probe's length, is above the probe.
   Position upper_bound(std::string_view probe);
   Position find(std::string_view key, std::uint32_t recno);

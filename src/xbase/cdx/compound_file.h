@@ -101,6 +101,7 @@ class CompoundFile {
   std::uint32_t record_count_ = 0;
   std::uint32_t counter_ = 0;
   bool changed_ = false;
+  bool checking_reads_ = false;
   bool checked_read_locked_ = false;
 };
 

@@ -11,7 +11,6 @@
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 #include "xbase/expr/text.h"
-#include "xbase/shared_reads.h"
 
 namespace xbase {
 
@@ -132,7 +131,7 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
       throw;
     }
     if (shared) file_->store().unlock();
-    checked_at_ = std::chrono::steady_clock::now();
+    checked_.restart();
   } catch (const Error& e) {
     file_.reset();
     tags_.clear();
@@ -435,7 +434,7 @@ SeekResult TableIndex::seek_on(Table& table, TagOrder& order, const Value& value
       break;
   }
 
-  cdx::BTree& tree = file_->tree(info.name);
+  cdx::BTree& tree = order.tree();
   const bool descending = order.descending();
   const auto matches = [&](cdx::Position at) {
     return tree.key(at).substr(0, probe.size()) == probe;
@@ -455,7 +454,7 @@ SeekResult TableIndex::seek_on(Table& table, TagOrder& order, const Value& value
     const cdx::Position after = tree.upper_bound(probe);
     at = after.valid() ? tree.previous(after) : tree.last();
   } else {
-    at = tree.lower_bound(probe);
+    at = tree.lower_bound_near(probe, order.standing());
   }
   bool found = false;
   bool shown = false;
@@ -621,7 +620,7 @@ TableIndex::Guard::Guard(TableIndex& index, const Table& table, bool write) : in
     --index_.guard_depth_;
     throw;
   }
-  index_.checked_at_ = std::chrono::steady_clock::now();
+  index_.checked_.restart();
 }
 
 TableIndex::Guard::~Guard() {
@@ -629,10 +628,10 @@ TableIndex::Guard::~Guard() {
   if (locked_ && index_.file_) index_.file_->store().unlock();
 }
 
-bool TableIndex::check_due(const Table& table, bool fresh) const {
+bool TableIndex::check_due(const Table& table, bool fresh) {
   // Inside another guard, or with nobody else writing the file, there is nothing to check.
   if (guard_depth_ > 0 || write_held_ || !shares_file(table)) return true;
-  return fresh || std::chrono::steady_clock::now() - checked_at_ > detail::shared_reuse_interval;
+  return fresh || checked_.run_out();
 }
 
 TableIndex::CheckedReads::CheckedReads(TableIndex& index) : index_(index) {
@@ -643,8 +642,7 @@ TableIndex::CheckedReads::CheckedReads(TableIndex& index) : index_(index) {
 TableIndex::CheckedReads::~CheckedReads() {
   --index_.guard_depth_;
   try {
-    if (index_.file_ && index_.file_->end_checked_reads())
-      index_.checked_at_ = std::chrono::steady_clock::now();
+    if (index_.file_ && index_.file_->end_checked_reads()) index_.checked_.restart();
   } catch (...) {  // an unlock that fails leaves the lock to the file's close
   }
 }

@@ -2,7 +2,6 @@
 // The compound index of one open table or cursor: the structural ".cdx" file beside a DBF
 // table (memory for a cursor), its tags compiled against the table, kept current through the
 // table's observer hook on every append, replace, delete, recall, pack and zap.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "xbase/cdx/compound_file.h"
 #include "xbase/expr/expression.h"
 #include "xbase/observer.h"
+#include "xbase/shared_reads.h"
 #include "xbase/table.h"
 
 namespace xbase {
@@ -157,12 +157,12 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   std::vector<std::unique_ptr<Tag>> tags_;
   std::vector<Pending> pending_;
   // Whether a read must lock and check the file first.
-  bool check_due(const Table& table, bool fresh) const;
+  bool check_due(const Table& table, bool fresh);
   class CheckedReads;
 
   std::uint64_t version_ = 0;
   int guard_depth_ = 0;
-  std::chrono::steady_clock::time_point checked_at_{};  // the file last checked under its lock
+  detail::ReuseClock checked_;  // since the file was last checked under its lock
   // From changing() to changed(): the row's write and the index's change are one step for
   // the other opens of a shared table.
   bool write_held_ = false;

@@ -10,13 +10,18 @@ TagOrder::TagOrder(std::shared_ptr<TableIndex> index, const Table& table, std::s
     : index_(std::move(index)), table_(&table), tag_(std::move(tag)), descending_(descending) {}
 
 cdx::BTree& TagOrder::tree() {
-  return index_->file()->tree(tag_);
+  // Found again only when the index changed (the file's tags may be others then).
+  if (tree_ == nullptr || tree_version_ != index_->version()) {
+    tree_ = &index_->file()->tree(tag_);
+    tree_version_ = index_->version();
+  }
+  return *tree_;
 }
 
 std::uint32_t TagOrder::stand(cdx::Position at) {
   at_ = at;
   at_version_ = index_->version();
-  at_recno_ = at.valid() ? index_->file()->tree(tag_).recno(at) : 0;
+  at_recno_ = at.valid() ? tree().recno(at) : 0;
   return at_recno_;
 }
 
@@ -24,6 +29,10 @@ void TagOrder::stand_at(cdx::Position at, std::uint32_t recno) {
   at_ = at;
   at_recno_ = recno;
   at_version_ = index_->version();
+}
+
+cdx::Position TagOrder::standing() const {
+  return at_version_ == index_->version() ? at_ : cdx::Position{};
 }
 
 // A walk that starts over looks at the file afresh.

@@ -98,6 +98,29 @@ TEST_P(TreeCase, BuiltTreeEqualsItsInputAndTakesChanges) {
   EXPECT_TRUE(file->tree("T").entries().empty());
 }
 
+TEST_P(TreeCase, LookUpsFromWhereTheLastOneStoodFindWhatAFullLookUpFinds) {
+  const std::uint16_t length = GetParam();
+  std::mt19937 rng(length + 2);
+  std::set<Pair> pairs;
+  for (std::uint32_t r = 1; r <= 3000; ++r) pairs.emplace(word(rng, length), r);
+  std::vector<Entry> sorted;
+  for (const auto& [key, recno] : pairs) sorted.push_back({key, recno});
+  auto file = CompoundFile::create(std::make_unique<MemoryStore>(), 3000);
+  file->add_tag(text_tag("T", length), sorted);
+  BTree& tree = file->tree("T");
+  // Probes of every length, from positions near and far: the last answer, the first and last
+  // pairs, and past the end.
+  Position near = tree.first();
+  for (int i = 0; i < 4000; ++i) {
+    std::string probe = word(rng, length).substr(0, 1 + rng() % length);
+    if (i % 5 == 0) probe = std::string(rng() % 2 ? sorted.front().key : sorted.back().key);
+    if (i % 7 == 0) near = rng() % 2 ? tree.first() : tree.last();
+    const Position full = tree.lower_bound(probe);
+    EXPECT_EQ(tree.lower_bound_near(probe, near), full) << "[" << probe << "]";
+    if (full.valid()) near = full;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(KeyLengths, TreeCase, testing::Values(1, 6, 30, 240));
 
 TEST(TreeSearch, BoundsComparePrefixesAndRecordNumbers) {
