@@ -23,26 +23,23 @@ tipo_venta leer_tipo_venta(tabla& tipos, const std::string& talon) {
 }
 
 documento_venta leer_documento_venta(const tabla& c) {
-  // The header is read whole once, then taken column by column.
-  const std::vector<xbase::Value>& fila = c.fila();
-  const auto de = [&](std::string_view campo) -> const xbase::Value& {
-    return fila[c.columna(campo)];
-  };
   documento_venta d;
-  d.fecha = fecha_de(de("FECHA"));
-  d.talon = texto_de(de("TALON"));
-  d.codigo = texto_de(de("CODIGO"));
-  d.anulado = logico_de(de("ANULADO"));
-  d.dgi = texto_de(de("DGI"));
-  d.print = logico_de(de("PRINT"));
-  d.caenum_vacio = vacio_de(de("CAENUM"));
-  d.total = numero_de(de("TOTAL"));
-  d.descuento = logico_de(de("DESCUENTO"));
-  d.recargo = logico_de(de("RECARGO"));
-  d.dr_importe = numero_de(de("DR_IMPORTE"));
-  d.condventa = texto_de(de("CONDVENTA"));
-  for (std::size_t i = 0; i < campos_contado.size(); ++i)
-    d.contado[i] = numero_de(de(campos_contado[i]));
+  d.fecha = c.fecha("FECHA");
+  d.talon = c.texto("TALON");
+  d.codigo = c.texto("CODIGO");
+  d.anulado = c.logico("ANULADO");
+  d.dgi = c.texto("DGI");
+  d.print = c.logico("PRINT");
+  d.caenum_vacio = c.vacio("CAENUM");
+  d.total = c.numero("TOTAL");
+  d.descuento = c.logico("DESCUENTO");
+  d.recargo = c.logico("RECARGO");
+  d.dr_importe = c.numero("DR_IMPORTE");
+  d.condventa = c.texto("CONDVENTA");
+  // The parts of the payment matter for cash sales only; the others keep zeros.
+  if (es_contado(d))
+    for (std::size_t i = 0; i < campos_contado.size(); ++i)
+      d.contado[i] = c.numero(campos_contado[i]);
   return d;
 }
 

@@ -48,7 +48,7 @@ struct documento_venta {
   bool recargo = false;
   xbase::Decimal dr_importe;
   std::string condventa;
-  std::array<xbase::Decimal, 5> contado;  // campos_contado
+  std::array<xbase::Decimal, 5> contado;  // campos_contado; read for cash sales only
 };
 
 // The customer's name (RAZON) is read where it is wanted, from the header row.

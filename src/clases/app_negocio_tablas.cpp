@@ -76,8 +76,11 @@ std::size_t columnas::de(const xbase::Structure& estructura, std::string_view no
   return numero;
 }
 
-xbase::Value tabla::valor(std::string_view campo) const {
-  return tabla_->get(columna(campo));
+const xbase::Value& tabla::leido(std::string_view campo) const {
+  const std::size_t numero = columna(campo);
+  if (leidos_.size() <= numero) leidos_.resize(tabla_->structure().size());
+  tabla_->view().get(numero, leidos_[numero]);
+  return leidos_[numero];
 }
 
 std::string texto_de(const xbase::Value& v) {
@@ -124,33 +127,71 @@ bool vacio_de(const xbase::Value& v) {
   }
 }
 
+namespace {
+
+bool ascii(std::string_view bytes) {
+  for (const char c : bytes)
+    if ((c & 0x80) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string tabla::texto(std::string_view campo) const {
-  return texto_de(valor(campo));
+  // A text column without nulls whose bytes need no conversion is its bytes.
+  const std::size_t numero = columna(campo);
+  const xbase::Field& f = tabla_->structure()[numero];
+  const xbase::RecordView fila = tabla_->view();
+  if (fila.has_record() && f.type == xbase::FieldType::character && f.null_bit < 0) {
+    const std::string_view bytes = fila.raw(numero);
+    if (ascii(bytes)) return std::string(bytes);
+  }
+  return texto_de(leido(campo));
 }
 
 xbase::Decimal tabla::numero(std::string_view campo) const {
-  return numero_de(valor(campo));
+  // Numbers straight from the row; what that cannot read goes through the value.
+  if (const auto d = tabla_->view().number(columna(campo))) return *d;
+  return numero_de(leido(campo));
 }
 
 bool tabla::logico(std::string_view campo) const {
-  return logico_de(valor(campo));
+  const std::size_t numero = columna(campo);
+  const xbase::Field& f = tabla_->structure()[numero];
+  const xbase::RecordView fila = tabla_->view();
+  if (fila.has_record() && f.type == xbase::FieldType::logical && f.null_bit < 0) {
+    // The stored letters; anything else is the value's to judge.
+    switch (fila.raw(numero)[0]) {
+      case 'T':
+      case 't':
+      case 'Y':
+      case 'y':
+        return true;
+      case 'F':
+      case 'f':
+      case 'N':
+      case 'n':
+      case ' ':
+      case '?':
+      case '\0':
+        return false;
+      default:
+        break;
+    }
+  }
+  return logico_de(leido(campo));
 }
 
 xbase::Date tabla::fecha(std::string_view campo) const {
-  return fecha_de(valor(campo));
+  return fecha_de(leido(campo));
 }
 
 bool tabla::vacio(std::string_view campo) const {
-  return vacio_de(valor(campo));
+  return vacio_de(leido(campo));
 }
 
 std::string_view tabla::crudo(std::string_view campo) const {
   return tabla_->view().raw(columna(campo));
-}
-
-const std::vector<xbase::Value>& tabla::fila() const {
-  tabla_->view().get_all(fila_);
-  return fila_;
 }
 
 std::size_t tabla::columna(std::string_view campo) const {
@@ -196,6 +237,49 @@ void cursor_resultado::sumar(std::string_view campo, const xbase::Decimal& impor
   const xbase::Value actual = tabla_->get(numero);
   const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
   tabla_->replace(numero, xbase::Value(base + importe));
+}
+
+void cursor_resultado::acumular(std::string_view campo, const xbase::Decimal& importe) {
+  const std::size_t numero = columnas_.de(tabla_->structure(), campo);
+  const xbase::Field& f = tabla_->structure()[numero];
+  const std::uint64_t celda = std::uint64_t{tabla_->recno()} << 16 | numero;
+  auto found = sumas_.find(celda);
+  if (found == sumas_.end()) {
+    if (tabla_->eof()) return sumar(campo, importe);  // the end of file error, as sumar() gives
+    const xbase::Value actual = tabla_->get(numero);
+    const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
+    found = sumas_.emplace(celda, base).first;
+  }
+  const xbase::Decimal suma = found->second + importe;
+  // Exactly what the column would hold: no more decimals than it has, and room for the rest.
+  char texto[64];
+  const bool exacta = f.type == xbase::FieldType::numeric && suma.scale() <= f.decimals &&
+                      (f.decimals == 0 || f.decimals + 2 <= f.width) &&
+                      f.width < static_cast<int>(sizeof texto) &&
+                      suma.write_fixed(texto, f.width, f.decimals);
+  if (!exacta) {
+    sumas_.erase(found);
+    tabla_->replace(numero, xbase::Value(suma));
+    return;
+  }
+  found->second = suma;
+}
+
+void cursor_resultado::volcar() {
+  if (sumas_.empty()) return;
+  const bool al_final = tabla_->eof();
+  const std::uint32_t estaba = tabla_->recno();
+  for (const auto& [celda, suma] : sumas_) {
+    tabla_->go_to(static_cast<std::uint32_t>(celda >> 16));
+    tabla_->replace(static_cast<std::size_t>(celda & 0xFFFF), xbase::Value(suma));
+  }
+  sumas_.clear();
+  if (al_final) {
+    tabla_->go_bottom();
+    if (!tabla_->eof()) tabla_->skip(1);
+  } else {
+    tabla_->go_to(estaba);
+  }
 }
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "clases/work_area.h"
@@ -72,9 +73,9 @@ class tabla {
   // kept), valid until the table moves.
   std::string_view crudo(std::string_view campo) const;
 
-  // The current row read whole, for a routine that takes many of its columns; the values live
-  // until the next call. Each column through de().
-  const std::vector<xbase::Value>& fila() const;
+  // The column's value on the current row, read into a value this object keeps for the column
+  // (no new value per row); it lives until the column is read again.
+  const xbase::Value& leido(std::string_view campo) const;
   std::size_t columna(std::string_view campo) const;
 
   // A tag's key expression, compiled against the table, and its text on the current row.
@@ -82,14 +83,12 @@ class tabla {
   std::string clave(const xbase::Expression& expresion) const;
 
  private:
-  xbase::Value valor(std::string_view campo) const;
-
   std::optional<WorkArea> area_;  // empty for a work area opened by someone else
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
   columnas columnas_;
-  mutable std::vector<xbase::Value> fila_;
+  mutable std::vector<xbase::Value> leidos_;  // by column
 };
 
 // What the accessors of tabla make of a column's value.
@@ -118,12 +117,21 @@ class cursor_resultado {
   bool buscar(const xbase::Value& clave);
   // Adds to a numeric column of the current row.
   void sumar(std::string_view campo, const xbase::Decimal& importe);
+  // The same for a walk that adds to the same cells document after document: the cell's sum
+  // is kept here and written by volcar(), once. A sum that the column would not hold exactly
+  // (too long for it, or with more decimals) is written at once, so what the cursor holds in
+  // the end is what sumar() document by document gives.
+  void acumular(std::string_view campo, const xbase::Decimal& importe);
+  // Writes the sums kept; the cursor stays on the row it was on.
+  void volcar();
 
  private:
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
   columnas columnas_;
+  // Kept sums by record number and column.
+  std::unordered_map<std::uint64_t, xbase::Decimal> sumas_;
 };
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho);

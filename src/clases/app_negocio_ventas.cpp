@@ -110,7 +110,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   if (!es_venta) {
     if (d.anulado) return;
     fila_diaria(v, d.fecha);
-    v.diaria->sumar("cobranza", d.total);
+    v.diaria->acumular("cobranza", d.total);
     return;
   }
   if (!cuenta) return;
@@ -118,7 +118,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   v.venta = v.venta + importe;
   ++v.nro_ventas;
   fila_diaria(v, d.fecha);
-  v.diaria->sumar("venta", importe);
+  v.diaria->acumular("venta", importe);
   if (con_tipos) agregar_tipo(v, d, t);
   if (d.anulado) return;
 
@@ -142,7 +142,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   const std::size_t clase = clase_de_columna(clase_factura(d, t));
   auto anotar = [&](std::size_t forma, const Decimal& monto) {
     sumar_forma(v, forma, monto * signo_doc);
-    v.fpago->sumar(columnas_fpago[forma][clase], monto * signo_doc);
+    v.fpago->acumular(columnas_fpago[forma][clase], monto * signo_doc);
   };
   if (es_contado(d)) {
     for (std::size_t i = 0; i < d.contado.size(); ++i)
@@ -206,6 +206,11 @@ struct tablas_venta {
 
 }  // namespace
 
+void volcar_sumas(venta_en_curso& v) {
+  if (v.diaria) v.diaria->volcar();
+  if (v.fpago) v.fpago->volcar();
+}
+
 cursor_resultado crear_auxi_fpago_ventas(xbase::Session& session) {
   std::vector<xbase::FieldSpec> columnas;
   std::vector<xbase::Assignment> ceros;
@@ -267,7 +272,13 @@ vacio recorrer_ventas(app& a, RunContext& run, const xbase::Date& tddesde,
   try {
     negocio::exigir_recorrido(v);
     negocio::recorrer_periodo(*v.cabeceras, orden, tddesde, tdhasta, [&] { documento(v); });
+    negocio::volcar_sumas(v);
   } catch (const std::exception& e) {
+    // The cursors keep what the walk had reached.
+    try {
+      negocio::volcar_sumas(v);
+    } catch (const std::exception&) {
+    }
     v.venta = xbase::Decimal();
     v.costo = xbase::Decimal();
     negocio::fallar_y_registrar(a, e, procedimiento);
@@ -324,6 +335,7 @@ void app::calcular_venta_analizar_registro(negocio::venta_en_curso& toventa) {
   const tipo_venta& t = tipo_de(toventa, d.talon);
   const bool cuenta = cuenta_para(toventa.tipo, facturado_corto(d, t), letra_a(d.dgi));
   aplicar_documento(toventa, d, t, funcion_de_venta(t.funcion), cuenta, true);
+  volcar_sumas(toventa);
 }
 
 }  // namespace velmora

@@ -67,5 +67,7 @@ struct venta_en_curso {
 
 // Creates the four work cursors of the running state.
 void crear_cursores_venta(xbase::Session& session, venta_en_curso& v);
+// Writes into AUXI_VENTA_DIARIA and AUXI_FPAGO the sums the walk has gathered so far.
+void volcar_sumas(venta_en_curso& v);
 
 }  // namespace velmora::negocio

@@ -34,7 +34,14 @@ int128 pow10(int n) {
   throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
 }
 
+bool fits_64(int128 v) {
+  return v >= std::numeric_limits<std::int64_t>::min() &&
+         v <= std::numeric_limits<std::int64_t>::max();
+}
+
 int128 checked_mul(int128 a, int128 b) {
+  // Two 64-bit factors cannot overflow 128 bits: no checked 128-bit multiplication for them.
+  if (fits_64(a) && fits_64(b)) return a * b;
   int128 r;
   if (__builtin_mul_overflow(a, b, &r)) overflow();
   return r;
@@ -44,11 +51,6 @@ int128 checked_add(int128 a, int128 b) {
   int128 r;
   if (__builtin_add_overflow(a, b, &r)) overflow();
   return r;
-}
-
-bool fits_64(int128 v) {
-  return v >= std::numeric_limits<std::int64_t>::min() &&
-         v <= std::numeric_limits<std::int64_t>::max();
 }
 
 // a / b rounded half away from zero.
@@ -76,6 +78,7 @@ int128 round_div(int128 a, int128 b) {
 // Both mantissas at the larger of the two scales.
 std::pair<int128, int128> aligned(const Decimal& a, const Decimal& b, int& scale) {
   scale = std::max(a.scale(), b.scale());
+  if (a.scale() == b.scale()) return {a.mantissa(), b.mantissa()};
   return {checked_mul(a.mantissa(), pow10(scale - a.scale())),
           checked_mul(b.mantissa(), pow10(scale - b.scale()))};
 }
@@ -201,12 +204,31 @@ bool Decimal::write_fixed(char* out, int width, int places) const {
   const int128 limit = static_cast<int128>(std::numeric_limits<std::uint64_t>::max());
   if (m > -limit && m < limit) {
     std::uint64_t u = static_cast<std::uint64_t>(neg ? -m : m);
-    for (int i = 0; i < r.scale_; ++i, u /= 10) text[47 - n++] = static_cast<char>('0' + u % 10);
-    if (r.scale_ > 0) text[47 - n++] = '.';
-    do {
-      text[47 - n++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
+    // Two digits per division: every numeric write comes through here.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto put_digits = [&](int count) {  // `count` digits, or all of them when -1
+      while (count >= 2 || (count < 0 && u >= 100)) {
+        const auto pair = static_cast<std::size_t>(u % 100) * 2;
+        u /= 100;
+        text[47 - n++] = pairs[pair + 1];
+        text[47 - n++] = pairs[pair];
+        if (count > 0) count -= 2;
+      }
+      if (count == 1 || (count < 0 && u >= 10)) {
+        text[47 - n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+        if (count == 1) return;
+      }
+      if (count < 0) text[47 - n++] = static_cast<char>('0' + u);
+    };
+    if (r.scale_ > 0) {
+      put_digits(r.scale_);
+      text[47 - n++] = '.';
+    }
+    put_digits(-1);
     m = 0;
   } else {
     auto next_digit = [&] {

@@ -258,6 +258,27 @@ std::uint32_t memo_block(const Field& field, const char* record) {
   return block;
 }
 
+std::optional<Decimal> decode_number(const Structure& s, const Field& f, const char* record) {
+  if (is_null(s, f, record)) return std::nullopt;
+  const char* p = record + f.offset;
+  switch (f.type) {
+    case FieldType::numeric:
+    case FieldType::floating: {
+      const std::string_view bytes(p, static_cast<std::size_t>(f.width));
+      auto d = aligned_number(bytes, f.decimals);
+      if (!d) d = plain_number(bytes);
+      if (!d) return std::nullopt;
+      return d->scale() == f.decimals ? *d : d->rounded(f.decimals);
+    }
+    case FieldType::integer:
+      return Decimal(static_cast<std::int32_t>(read_u32(p)));
+    case FieldType::currency:
+      return Decimal::from_parts(read_i64(p), 4);
+    default:
+      return std::nullopt;
+  }
+}
+
 Value decode(const Structure& s, const Field& f, const char* record, const MemoSource* memos,
              std::string_view table) {
   Value out;

@@ -21,7 +21,7 @@ constexpr std::size_t aside_bytes = 4 * 1024;
 // Blocks of rows kept once read out of order (seeks, walks along an index), so a look-up costs
 // no read once its block is in: for good when the table is open exclusively (nobody else writes
 // it), for the reuse interval in shared use.
-constexpr std::size_t block_bytes = 16 * 1024;
+constexpr std::size_t block_bytes = 64 * 1024;
 constexpr std::size_t blocks_budget_bytes = 32 * 1024 * 1024;
 constexpr std::size_t pending_limit = 1024 * 1024;
 

@@ -3,6 +3,7 @@
 // evaluator (index keys, filters). A view borrows the record bytes; it stays valid until the
 // table moves or writes.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace xbase {
 class MemoSource;
 
 namespace detail {
+std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
+                                     const char* record);
 void decode(const Structure& structure, const Field& field, const char* record,
             const MemoSource* memos, std::string_view table, Value& out);
 void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
@@ -46,6 +49,12 @@ class RecordView {
   void get(std::size_t field, Value& out) const {
     if (bytes_.empty()) return get_blank(field, out);
     detail::decode(*structure_, (*structure_)[field], bytes_.data(), memos_, {}, out);
+  }
+  // An N, F, I or Y field's value as get() would give it, without making a value; nullopt for
+  // a null, another type, or bytes that get() must judge.
+  std::optional<Decimal> number(std::size_t field) const {
+    if (bytes_.empty()) return std::nullopt;
+    return detail::decode_number(*structure_, (*structure_)[field], bytes_.data());
   }
   // Every field into `out` (resized to the field count), reusing what it holds: the fastest way
   // to read whole rows.

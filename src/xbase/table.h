@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,12 +169,12 @@ class Table {
   bool position_on(std::uint32_t recno, bool forward);
   void at_end();
   void notify(bool before, const RowUpdate& update);
-  std::string fresh_copy(bool locked_now);
+  void fresh_copy(bool locked_now, std::string& into);
+  class RowCopies;
   void write_row(RowChange change, const std::string& before, const std::string& after);
   void check_writable(std::size_t field) const;
   std::vector<std::size_t> field_indexes(const std::vector<Assignment>& values) const;
-  void replace_fields(const std::vector<std::size_t>& fields,
-                      const std::vector<const Value*>& values);
+  void replace_fields(std::span<const std::size_t> fields, std::span<const Value* const> values);
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
                const StructureChange* change);

@@ -95,6 +95,23 @@ TEST(Decimal, RoundsHalfAwayFromZeroAndRefusesWhatDoesNotFit) {
   EXPECT_EQ(Decimal::parse("-2.345")->rounded(2).to_string(), "-2.35");
   EXPECT_EQ(Decimal::parse("2.344")->rounded(2).to_string(), "2.34");
   EXPECT_EQ(*Decimal::parse("12.5")->format(6, 2), " 12.50");
+  struct Shown {
+    const char* value;
+    int width;
+    int places;
+    const char* text;
+  } shown[] = {
+      {"0", 4, 2, "0.00"},
+      {"-0.5", 6, 1, "  -0.5"},
+      {"7", 3, 0, "  7"},
+      {"1234567", 7, 0, "1234567"},
+      {"-98765.4321", 12, 4, " -98765.4321"},
+      {"12345678901234567", 20, 0, "   12345678901234567"},
+      {"0.000001", 9, 6, " 0.000001"},
+      {"99.995", 6, 2, "100.00"},
+  };
+  for (const Shown& c : shown)
+    EXPECT_EQ(Decimal::parse(c.value)->format(c.width, c.places), std::string(c.text)) << c.value;
   EXPECT_FALSE(Decimal::parse("1234.5")->format(6, 2));
   EXPECT_THROW(Decimal(std::int64_t{1} << 62) * Decimal(std::int64_t{1} << 62) *
                    Decimal(std::int64_t{1} << 62),

@@ -199,10 +199,16 @@ Node decode_leaf(std::string_view page, Node node, std::size_t count, KeyShape s
   node.recnos.resize(count);
   std::size_t key_end = page_size;  // keys are packed from here backwards
   for (std::size_t i = 0; i < count; ++i) {
+    // The entry's bytes, little-endian: one load where eight bytes lie within the page.
+    const std::size_t entry_at = node::leaf_entries + i * entry_bytes;
     std::uint64_t bits = 0;
-    for (unsigned b = entry_bytes; b-- > 0;)
-      bits =
-          (bits << 8) | static_cast<unsigned char>(page[node::leaf_entries + i * entry_bytes + b]);
+    if (entry_at + 8 <= page_size && std::endian::native == std::endian::little) {
+      std::memcpy(&bits, page.data() + entry_at, 8);
+      if (entry_bytes < 8) bits &= (std::uint64_t{1} << (8 * entry_bytes)) - 1;
+    } else {
+      for (unsigned b = entry_bytes; b-- > 0;)
+        bits = (bits << 8) | static_cast<unsigned char>(page[entry_at + b]);
+    }
     const auto take = [&bits](unsigned width) {
       const std::uint64_t value = width == 0 ? 0 : bits & ((std::uint64_t{1} << width) - 1);
       bits >>= width;
