@@ -52,6 +52,7 @@ namespace {
 // Column names as the table compares them: ASCII letters in either case.
 bool mismo_nombre(std::string_view guardado, std::string_view nombre) {
   if (guardado.size() != nombre.size()) return false;
+  if (guardado == nombre) return true;
   for (std::size_t i = 0; i < nombre.size(); ++i) {
     const char a = guardado[i];
     const char b = nombre[i];
