@@ -100,20 +100,7 @@ struct Bench {
     run.tool->seteo();
     run.session().set_default_folder(kDatos);
     testsupport::BusinessTables tables(test_host.host().files(), kDatos);
-    tables.sales_types({
-        {.codigo = "FA", .funcion = "VENTA", .nombre = "FACTURA", .ivasuma = true},
-        {.codigo = "NC", .funcion = "CREDITO", .nombre = "NOTA DE CREDITO", .ivaresta = true},
-        {.codigo = "ND", .funcion = "DEBITO", .nombre = "NOTA DE DEBITO", .ivasuma = true},
-        {.codigo = "RC", .funcion = "COBRANZA", .nombre = "RECIBO"},
-        {.codigo = "PR", .funcion = "PRESUPUESTO", .nombre = "PRESUPUESTO"},
-        {.codigo = "FX", .funcion = "VENTA", .nombre = "VENTA SIN LIBRO"},
-        {.codigo = "TK", .funcion = "VENTA", .nombre = "TIQUE", .tique = true},
-        {.codigo = "TC",
-         .funcion = "CREDITO",
-         .nombre = "DEVOLUCION TIQUE",
-         .funcst = "ENTRADA",
-         .tique = true},
-    });
+    tables.standard_sales_types();
     tables.sales(kSales, sale);
   }
 

@@ -47,33 +47,14 @@ bool tabla::buscar(const xbase::Value& clave, bool cerca) {
   return indice_->seek(*tabla_, clave, cerca) == xbase::SeekResult::found;
 }
 
-namespace {
-
-// Column names as the table compares them: ASCII letters in either case.
-bool mismo_nombre(std::string_view guardado, std::string_view nombre) {
-  if (guardado.size() != nombre.size()) return false;
-  if (guardado == nombre) return true;
-  for (std::size_t i = 0; i < nombre.size(); ++i) {
-    const char a = guardado[i];
-    const char b = nombre[i];
-    if (a == b) continue;
-    const char minuscula = static_cast<char>(a | 0x20);
-    if (minuscula != static_cast<char>(b | 0x20) || minuscula < 'a' || minuscula > 'z')
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::size_t columnas::de(const xbase::Structure& estructura, std::string_view nombre) const {
   const auto lugar = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nombre.data()));
   entrada& e = entradas_[(lugar * 0x9E3779B97F4A7C15ull) >> 56];
   if (e.texto == nombre.data() && e.largo == nombre.size() && e.numero < estructura.size() &&
-      mismo_nombre(estructura[e.numero].name, nombre))
+      xbase::same_name(estructura[e.numero].name, nombre))
     return e.numero;
   const std::size_t numero = estructura.index_of(nombre);
-  if (mismo_nombre(estructura[numero].name, nombre)) e = {nombre.data(), nombre.size(), numero};
+  if (xbase::same_name(estructura[numero].name, nombre)) e = {nombre.data(), nombre.size(), numero};
   return numero;
 }
 
@@ -157,29 +138,8 @@ xbase::Decimal tabla::numero(std::string_view campo) const {
 }
 
 bool tabla::logico(std::string_view campo) const {
-  const std::size_t numero = columna(campo);
-  const xbase::Field& f = tabla_->structure()[numero];
-  const xbase::RecordView fila = tabla_->view();
-  if (fila.has_record() && f.type == xbase::FieldType::logical && f.null_bit < 0) {
-    // The stored letters; anything else is the value's to judge.
-    switch (fila.raw(numero)[0]) {
-      case 'T':
-      case 't':
-      case 'Y':
-      case 'y':
-        return true;
-      case 'F':
-      case 'f':
-      case 'N':
-      case 'n':
-      case ' ':
-      case '?':
-      case '\0':
-        return false;
-      default:
-        break;
-    }
-  }
+  // Flags straight from the row; what that cannot read goes through the value.
+  if (const auto flag = tabla_->view().logical(columna(campo))) return *flag;
   return logico_de(leido(campo));
 }
 

@@ -150,8 +150,6 @@ Structure Structure::from_specs(const std::vector<FieldSpec>& specs) {
   return s;
 }
 
-namespace {
-
 // Field names are ASCII letters, digits and underscores, so ASCII case folding is enough.
 bool same_name(std::string_view stored, std::string_view wanted) {
   if (stored.size() != wanted.size()) return false;
@@ -165,8 +163,6 @@ bool same_name(std::string_view stored, std::string_view wanted) {
   }
   return true;
 }
-
-}  // namespace
 
 // Field names in capitals (ASCII letters only, as same_name() compares them).
 std::string Structure::name_key(std::string_view name) {

@@ -59,6 +59,9 @@ struct Field {
   FieldSpec spec() const;
 };
 
+// Whether two column names are the same name, as tables find columns (letters in either case).
+bool same_name(std::string_view stored, std::string_view wanted);
+
 // The columns of a table in their order, found by name case-insensitively.
 class Structure {
  public:

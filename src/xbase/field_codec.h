@@ -38,6 +38,10 @@ void decode(const Structure& structure, const Field& field, const char* record,
 // another type, and for bytes that decode() must judge (a blank N field, a damaged one).
 std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
                                      const char* record);
+// An L field's value as decode() gives it; nullopt for a null, another type, or a letter that
+// decode() must judge.
+std::optional<bool> decode_logical(const Structure& structure, const Field& field,
+                                   const char* record);
 // Every field of the record into out[0] .. out[fields - 1], the same way.
 void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
                 std::string_view table, Value* out);

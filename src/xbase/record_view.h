@@ -17,6 +17,8 @@ class MemoSource;
 namespace detail {
 std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
                                      const char* record);
+std::optional<bool> decode_logical(const Structure& structure, const Field& field,
+                                   const char* record);
 void decode(const Structure& structure, const Field& field, const char* record,
             const MemoSource* memos, std::string_view table, Value& out);
 void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
@@ -55,6 +57,11 @@ class RecordView {
   std::optional<Decimal> number(std::size_t field) const {
     if (bytes_.empty()) return std::nullopt;
     return detail::decode_number(*structure_, (*structure_)[field], bytes_.data());
+  }
+  // An L field's value the same way.
+  std::optional<bool> logical(std::size_t field) const {
+    if (bytes_.empty()) return std::nullopt;
+    return detail::decode_logical(*structure_, (*structure_)[field], bytes_.data());
   }
   // Every field into `out` (resized to the field count), reusing what it holds: the fastest way
   // to read whole rows.

@@ -55,6 +55,14 @@ class Writer {
   pid_t pid_ = 0;
 };
 
+// A tag of that name on that key, built over the table's rows.
+void tag_on(Table& t, const std::string& key) {
+  TagSpec tag;
+  tag.name = key;
+  tag.key = key;
+  TableIndex::attach(t)->create_tag(t, tag);
+}
+
 class SharedRead : public xbase_test::TableTest {
  protected:
   SharedRead() { env.lock_retry_ms = 1; }
@@ -115,10 +123,7 @@ TEST_F(SharedRead, RowsAnIndexNamesAreReadEvenWhenAppendedAfterTheCount) {
         files(), "C:\\data\\grow.dbf",
         {column("K", FieldType::integer), column("T", FieldType::character, 12)}, env);
     t.append({{"K", std::int32_t{0}}, {"T", std::string("row 0")}});
-    TagSpec tag;
-    tag.name = "K";
-    tag.key = "K";
-    TableIndex::attach(t)->create_tag(t, tag);
+    tag_on(t, "K");
   }
   Writer writer([&] {
     Table t = Table::open(files(), "C:\\data\\grow.dbf", OpenMode::shared, env);
@@ -159,10 +164,7 @@ TEST_F(SharedRead, SeeksFindTheKeysThatStayWhileOthersChangeAroundThem) {
     Table t = Table::create(files(), "C:\\data\\keys.dbf",
                             {column("NOMBRE", FieldType::character, 12)}, env);
     for (std::uint32_t r = 1; r <= kStable; ++r) t.append({{"NOMBRE", stable_key(r)}});
-    TagSpec tag;
-    tag.name = "NOMBRE";
-    tag.key = "NOMBRE";
-    TableIndex::attach(t)->create_tag(t, tag);
+    tag_on(t, "NOMBRE");
   }
   Writer writer([&] {
     Table t = Table::open(files(), "C:\\data\\keys.dbf", OpenMode::shared, env);
