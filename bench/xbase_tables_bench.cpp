@@ -1,9 +1,12 @@
 // The table engine against its yardsticks, each ratio measured within one benchmark run:
-//   scan      a full walk of a 1,000,000-row table against read() of the same file
+//   scan      a full walk of a 1,000,000-row table against read() of the same file, reading
+//             the first field's bytes (the record layer) and decoding every field into values
 //   append    50,000 appended rows against python3-dbf appending the same rows
 //   add column to a 1,000,000-row table against copying the file
 // Counters: "ratio" is engine speed over yardstick speed for scan and append, and engine time
-// over yardstick time for the column.
+// over yardstick time for the column. Not run by CTest:
+//   build/bench/xbase_tables_bench --benchmark_counters_tabular=true
+//   build/bench/xbase_tables_bench --benchmark_filter=FullScanDecoded   (one benchmark)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -142,16 +145,41 @@ void BM_FullScan(benchmark::State& state) {
   state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
 }
 
-// The same walk decoding every field into values, for the record.
+// The same walk in shared use decoding every field of every row into values (one value per
+// field, reused from row to row as a caller that keeps a row does), and the same through a
+// go_top()/skip() loop that decodes each field on its own.
 void BM_FullScanDecoded(benchmark::State& state) {
   const std::string path = big_table();
+  const std::string native = scratch().files.native(path);
+  double raw = 0, decoded = 0, loop = 0;
   for (auto _ : state) {
+    raw += read_whole_file(native);
+    auto start = Clock::now();
     Table t = Table::open(scratch().files, path, OpenMode::shared, scratch().env);
+    std::vector<Value> values;
+    std::size_t rows = 0;
+    t.scan([&](const RecordView& row) {
+      row.get_all(values);
+      benchmark::DoNotOptimize(values.data());
+      ++rows;
+      return true;
+    });
+    decoded += seconds_since(start);
+    state.SetIterationTime(seconds_since(start));
+    start = Clock::now();
     const std::size_t fields = t.structure().size();
-    for (t.go_top(); !t.eof(); t.skip())
-      for (std::size_t i = 0; i < fields; ++i) benchmark::DoNotOptimize(t.get(i));
+    values.assign(fields, Value());
+    for (t.go_top(); !t.eof(); t.skip()) {
+      const RecordView row = t.view();
+      for (std::size_t i = 0; i < fields; ++i) row.get(i, values[i]);
+      benchmark::DoNotOptimize(values.data());
+    }
+    loop += seconds_since(start);
+    if (rows != big_rows) state.SkipWithError("row count");
   }
-  state.SetItemsProcessed(state.iterations() * big_rows);
+  state.counters["ratio"] = raw / decoded;  // decoding walk speed over read() speed
+  state.counters["loop_ratio"] = raw / loop;
+  state.counters["read_ms"] = raw / state.iterations() * 1e3;
 }
 
 constexpr const char* python_appender = R"PY(
@@ -230,7 +258,7 @@ void BM_AddColumn(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FullScan)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullScanDecoded)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScanDecoded)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddColumn)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

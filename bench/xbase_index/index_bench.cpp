@@ -1,7 +1,10 @@
 // One run that times, on the same 1,000,000 keys:
 //   building a tag on a DBF table            against std::sort of the key strings
 //   100,000 random seeks on that tag          against the same lookups in a std::map
-// and reports the two ratios as counters ("build_vs_sort", "seek_vs_map").
+//   the same seeks with the table open shared (the index file's locks and checks)
+// and reports the ratios as counters ("build_vs_sort", "seek_vs_map", "shared_seek_vs_map").
+// Not run by CTest:
+//   build/bench/xbase_index_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,7 +52,7 @@ void BM_IndexRatios(benchmark::State& state) {
   std::vector<std::string> probes;
   for (int i = 0; i < 100'000; ++i) probes.push_back(keys[rng() % keys.size()]);
 
-  double build = 0, sort = 0, seek = 0, map = 0;
+  double build = 0, sort = 0, seek = 0, map = 0, shared_seek = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     xbase::TagSpec spec;
@@ -82,12 +85,31 @@ void BM_IndexRatios(benchmark::State& state) {
     map = seconds_since(start);
     benchmark::DoNotOptimize(found);
   }
+
+  // The same seeks on a shared open, where the file's locks and checks come in.
+  table.close();
+  xbase::Environment shared_env = env;
+  shared_env.exclusive = false;
+  xbase::Table shared =
+      xbase::Table::open(files, "C:\\bench.dbf", xbase::OpenMode::shared, shared_env);
+  auto shared_index = xbase::TableIndex::attach(shared);
+  shared_index->set_order(shared, "NOMBRE");
+  std::uint64_t found = 0;
+  const auto start = Clock::now();
+  for (const auto& probe : probes)
+    found += shared_index->seek(shared, xbase::Value(probe)) == xbase::SeekResult::found
+                 ? shared.recno()
+                 : 0;
+  shared_seek = seconds_since(start);
+  benchmark::DoNotOptimize(found);
   state.counters["build_s"] = build;
   state.counters["sort_s"] = sort;
   state.counters["seek_s"] = seek;
   state.counters["map_s"] = map;
   state.counters["build_vs_sort"] = build / sort;
   state.counters["seek_vs_map"] = seek / map;
+  state.counters["shared_seek_s"] = shared_seek;
+  state.counters["shared_seek_vs_map"] = shared_seek / map;
 }
 
 BENCHMARK(BM_IndexRatios)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "clases/app_negocio_reglas.h"
 
+#include <algorithm>
+
 #include "clases/text.h"
 
 namespace velmora::negocio {
@@ -9,6 +11,7 @@ tipo_venta leer_tipo_venta(tabla& tipos, const std::string& talon) {
   if (!tipos.buscar(xbase::Value(talon))) return t;
   t.existe = true;
   t.funcion = tipos.texto("FUNCION");
+  t.funcion_mayusculas = mayusculas(t.funcion);
   t.funcst = tipos.texto("FUNCST");
   t.nombre = tipos.texto("NOMBRE");
   t.manual = tipos.logico("MANUAL");
@@ -32,10 +35,11 @@ documento_venta leer_documento_venta(const tabla& c) {
   d.descuento = c.logico("DESCUENTO");
   d.recargo = c.logico("RECARGO");
   d.dr_importe = c.numero("DR_IMPORTE");
-  d.razon = c.texto("RAZON");
   d.condventa = c.texto("CONDVENTA");
-  for (std::size_t i = 0; i < campos_contado.size(); ++i)
-    d.contado[i] = c.numero(campos_contado[i]);
+  // The parts of the payment matter for cash sales only; the others keep zeros.
+  if (es_contado(d))
+    for (std::size_t i = 0; i < campos_contado.size(); ++i)
+      d.contado[i] = c.numero(campos_contado[i]);
   return d;
 }
 
@@ -44,7 +48,7 @@ bool es_contado(const documento_venta& d) {
 }
 
 bool contiene_funcion(const tipo_venta& t, std::string_view parte) {
-  return contiene(mayusculas(t.funcion), parte);
+  return contiene(t.funcion_mayusculas, parte);
 }
 
 int signo(const tipo_venta& t) {
@@ -98,12 +102,39 @@ bool cuadra(const documento_venta& d, const xbase::Decimal& suma_lineas) {
   return d.total == suma_lineas;
 }
 
+namespace {
+
+// Whether the current line belongs to the document `clave` (its TALON + CODIGO texts). Text
+// columns without nulls whose bytes need no conversion are compared as they lie in the row.
+bool de_documento(const tabla& lineas, const std::string& clave, bool en_bruto) {
+  if (en_bruto) {
+    const std::string_view talon = lineas.crudo("TALON");
+    const std::string_view codigo = lineas.crudo("CODIGO");
+    const auto ascii = [](std::string_view s) {
+      return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+    };
+    if (ascii(talon) && ascii(codigo))
+      return talon.size() + codigo.size() == clave.size() && clave.starts_with(talon) &&
+             clave.ends_with(codigo);
+  }
+  return lineas.texto("TALON") + lineas.texto("CODIGO") == clave;
+}
+
+bool texto_sin_nulos(const xbase::Field& f) {
+  return f.type == xbase::FieldType::character && f.null_bit < 0;
+}
+
+}  // namespace
+
 void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string& codigo,
                      const std::function<void()>& visitar) {
   const std::string clave = talon + codigo;
   if (!lineas.buscar(xbase::Value(clave))) return;
+  const xbase::Structure& columnas = lineas->structure();
+  const bool en_bruto = texto_sin_nulos(columnas[lineas.columna("TALON")]) &&
+                        texto_sin_nulos(columnas[lineas.columna("CODIGO")]);
   for (; !lineas->eof(); lineas->skip()) {
-    if (lineas.texto("TALON") + lineas.texto("CODIGO") != clave) break;
+    if (!de_documento(lineas, clave, en_bruto)) break;
     visitar();
   }
 }

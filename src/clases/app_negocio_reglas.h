@@ -16,7 +16,8 @@ namespace velmora::negocio {
 // A sales document type; a header whose type is missing gets an empty one.
 struct tipo_venta {
   bool existe = false;
-  std::string funcion;  // as stored
+  std::string funcion;             // as stored
+  std::string funcion_mayusculas;  // the same in capitals, as the rules compare it
   std::string funcst;
   std::string nombre;
   bool manual = false;
@@ -46,11 +47,11 @@ struct documento_venta {
   bool descuento = false;
   bool recargo = false;
   xbase::Decimal dr_importe;
-  std::string razon;
   std::string condventa;
-  std::array<xbase::Decimal, 5> contado;  // campos_contado
+  std::array<xbase::Decimal, 5> contado;  // campos_contado; read for cash sales only
 };
 
+// The customer's name (RAZON) is read where it is wanted, from the header row.
 documento_venta leer_documento_venta(const tabla& cabecera);
 
 bool es_contado(const documento_venta& d);  // CONDVENTA "1"

@@ -47,13 +47,29 @@ bool tabla::buscar(const xbase::Value& clave, bool cerca) {
   return indice_->seek(*tabla_, clave, cerca) == xbase::SeekResult::found;
 }
 
-std::string tabla::texto(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+std::size_t columnas::de(const xbase::Structure& estructura, std::string_view nombre) const {
+  const auto lugar = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nombre.data()));
+  entrada& e = entradas_[(lugar * 0x9E3779B97F4A7C15ull) >> 56];
+  if (e.texto == nombre.data() && e.largo == nombre.size() && e.numero < estructura.size() &&
+      xbase::same_name(estructura[e.numero].name, nombre))
+    return e.numero;
+  const std::size_t numero = estructura.index_of(nombre);
+  if (xbase::same_name(estructura[numero].name, nombre)) e = {nombre.data(), nombre.size(), numero};
+  return numero;
+}
+
+const xbase::Value& tabla::leido(std::string_view campo) const {
+  const std::size_t numero = columna(campo);
+  if (leidos_.size() <= numero) leidos_.resize(tabla_->structure().size());
+  tabla_->view().get(numero, leidos_[numero]);
+  return leidos_[numero];
+}
+
+std::string texto_de(const xbase::Value& v) {
   return v.kind() == xbase::ValueKind::text ? v.text() : std::string();
 }
 
-xbase::Decimal tabla::numero(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+xbase::Decimal numero_de(const xbase::Value& v) {
   switch (v.kind()) {
     case xbase::ValueKind::number:
     case xbase::ValueKind::integer:
@@ -64,20 +80,17 @@ xbase::Decimal tabla::numero(std::string_view campo) const {
   }
 }
 
-bool tabla::logico(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+bool logico_de(const xbase::Value& v) {
   return v.kind() == xbase::ValueKind::logical && v.logical();
 }
 
-xbase::Date tabla::fecha(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+xbase::Date fecha_de(const xbase::Value& v) {
   if (v.kind() == xbase::ValueKind::date) return v.date();
   if (v.kind() == xbase::ValueKind::datetime) return v.datetime().date;
   return {};
 }
 
-bool tabla::vacio(std::string_view campo) const {
-  const xbase::Value v = (*tabla_).get(campo);
+bool vacio_de(const xbase::Value& v) {
   switch (v.kind()) {
     case xbase::ValueKind::null:
       return true;
@@ -94,6 +107,56 @@ bool tabla::vacio(std::string_view campo) const {
     default:
       return false;
   }
+}
+
+namespace {
+
+bool ascii(std::string_view bytes) {
+  for (const char c : bytes)
+    if ((c & 0x80) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string tabla::texto(std::string_view campo) const {
+  // A text column without nulls whose bytes need no conversion is its bytes.
+  const std::size_t numero = columna(campo);
+  const xbase::Field& f = tabla_->structure()[numero];
+  const xbase::RecordView fila = tabla_->view();
+  if (fila.has_record() && f.type == xbase::FieldType::character && f.null_bit < 0) {
+    const std::string_view bytes = fila.raw(numero);
+    if (ascii(bytes)) return std::string(bytes);
+  }
+  return texto_de(leido(campo));
+}
+
+xbase::Decimal tabla::numero(std::string_view campo) const {
+  // Numbers straight from the row; what that cannot read goes through the value.
+  if (const auto d = tabla_->view().number(columna(campo))) return *d;
+  return numero_de(leido(campo));
+}
+
+bool tabla::logico(std::string_view campo) const {
+  // Flags straight from the row; what that cannot read goes through the value.
+  if (const auto flag = tabla_->view().logical(columna(campo))) return *flag;
+  return logico_de(leido(campo));
+}
+
+xbase::Date tabla::fecha(std::string_view campo) const {
+  return fecha_de(leido(campo));
+}
+
+bool tabla::vacio(std::string_view campo) const {
+  return vacio_de(leido(campo));
+}
+
+std::string_view tabla::crudo(std::string_view campo) const {
+  return tabla_->view().raw(columna(campo));
+}
+
+std::size_t tabla::columna(std::string_view campo) const {
+  return columnas_.de(tabla_->structure(), campo);
 }
 
 xbase::Expression tabla::expresion(std::string_view etiqueta) const {
@@ -131,9 +194,53 @@ bool cursor_resultado::buscar(const xbase::Value& clave) {
 }
 
 void cursor_resultado::sumar(std::string_view campo, const xbase::Decimal& importe) {
-  const xbase::Value actual = tabla_->get(campo);
+  const std::size_t numero = columnas_.de(tabla_->structure(), campo);
+  const xbase::Value actual = tabla_->get(numero);
   const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
-  tabla_->replace(campo, xbase::Value(base + importe));
+  tabla_->replace(numero, xbase::Value(base + importe));
+}
+
+void cursor_resultado::acumular(std::string_view campo, const xbase::Decimal& importe) {
+  const std::size_t numero = columnas_.de(tabla_->structure(), campo);
+  const xbase::Field& f = tabla_->structure()[numero];
+  const std::uint64_t celda = std::uint64_t{tabla_->recno()} << 16 | numero;
+  auto found = sumas_.find(celda);
+  if (found == sumas_.end()) {
+    if (tabla_->eof()) return sumar(campo, importe);  // the end of file error, as sumar() gives
+    const xbase::Value actual = tabla_->get(numero);
+    const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
+    found = sumas_.emplace(celda, base).first;
+  }
+  const xbase::Decimal suma = found->second + importe;
+  // Exactly what the column would hold: no more decimals than it has, and room for the rest.
+  char texto[64];
+  const bool exacta = f.type == xbase::FieldType::numeric && suma.scale() <= f.decimals &&
+                      (f.decimals == 0 || f.decimals + 2 <= f.width) &&
+                      f.width < static_cast<int>(sizeof texto) &&
+                      suma.write_fixed(texto, f.width, f.decimals);
+  if (!exacta) {
+    sumas_.erase(found);
+    tabla_->replace(numero, xbase::Value(suma));
+    return;
+  }
+  found->second = suma;
+}
+
+void cursor_resultado::volcar() {
+  if (sumas_.empty()) return;
+  const bool al_final = tabla_->eof();
+  const std::uint32_t estaba = tabla_->recno();
+  for (const auto& [celda, suma] : sumas_) {
+    tabla_->go_to(static_cast<std::uint32_t>(celda >> 16));
+    tabla_->replace(static_cast<std::size_t>(celda & 0xFFFF), xbase::Value(suma));
+  }
+  sumas_.clear();
+  if (al_final) {
+    tabla_->go_bottom();
+    if (!tabla_->eof()) tabla_->skip(1);
+  } else {
+    tabla_->go_to(estaba);
+  }
 }
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho) {
@@ -175,9 +282,9 @@ void recorrer_prefijo(tabla& t, std::string_view etiqueta, const std::string& pr
 
 void recorrer_periodo(tabla& t, std::string_view campo, const xbase::Date& desde,
                       const xbase::Date& hasta, const std::function<void()>& visitar) {
-  const std::string fin = hasta.dtos();
+  // Dates compare as their YYYYMMDD texts do (the empty date, blanks, before every other).
   recorrer(
-      t, desde.dtos(), [&] { return t.fecha(campo).dtos() <= fin; }, visitar);
+      t, desde.dtos(), [&] { return t.fecha(campo) <= hasta; }, visitar);
 }
 
 std::string mayusculas(std::string_view s) {

@@ -3,11 +3,13 @@
 // one figure with its structural index, the date walk along a tag whose keys begin with a
 // date as YYYYMMDD, and the values read the way the figures compare them (a missing value is
 // empty, zero or false).
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "clases/work_area.h"
@@ -24,6 +26,22 @@ struct RunContext;
 struct error_capturado;
 
 namespace negocio {
+
+// Column numbers by name, for routines that name the same columns row after row. A name is
+// looked for once per place its text lies (the names are the routines' literals) and checked
+// against the column found each time, so a name from anywhere finds its column.
+class columnas {
+ public:
+  std::size_t de(const xbase::Structure& estructura, std::string_view nombre) const;
+
+ private:
+  struct entrada {
+    const char* texto = nullptr;
+    std::size_t largo = 0;
+    std::size_t numero = 0;
+  };
+  mutable std::array<entrada, 256> entradas_{};  // by a hash of where the name lies
+};
 
 class tabla {
  public:
@@ -51,6 +69,14 @@ class tabla {
   xbase::Date fecha(std::string_view campo) const;
   // Blank text, zero or null: an empty CAENUM, whatever its column type.
   bool vacio(std::string_view campo) const;
+  // The column's bytes on the current row as the file holds them (code page 1252, blanks
+  // kept), valid until the table moves.
+  std::string_view crudo(std::string_view campo) const;
+
+  // The column's value on the current row, read into a value this object keeps for the column
+  // (no new value per row); it lives until the column is read again.
+  const xbase::Value& leido(std::string_view campo) const;
+  std::size_t columna(std::string_view campo) const;
 
   // A tag's key expression, compiled against the table, and its text on the current row.
   xbase::Expression expresion(std::string_view etiqueta) const;
@@ -61,7 +87,16 @@ class tabla {
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
+  columnas columnas_;
+  mutable std::vector<xbase::Value> leidos_;  // by column
 };
+
+// What the accessors of tabla make of a column's value.
+std::string texto_de(const xbase::Value& v);
+xbase::Decimal numero_de(const xbase::Value& v);
+bool logico_de(const xbase::Value& v);
+xbase::Date fecha_de(const xbase::Value& v);
+bool vacio_de(const xbase::Value& v);
 
 // A result cursor of a figure: created in the set of open tables (replacing one of that name),
 // with its index tags, left open for the caller when the object goes.
@@ -82,11 +117,21 @@ class cursor_resultado {
   bool buscar(const xbase::Value& clave);
   // Adds to a numeric column of the current row.
   void sumar(std::string_view campo, const xbase::Decimal& importe);
+  // The same for a walk that adds to the same cells document after document: the cell's sum
+  // is kept here and written by volcar(), once. A sum that the column would not hold exactly
+  // (too long for it, or with more decimals) is written at once, so what the cursor holds in
+  // the end is what sumar() document by document gives.
+  void acumular(std::string_view campo, const xbase::Decimal& importe);
+  // Writes the sums kept; the cursor stays on the row it was on.
+  void volcar();
 
  private:
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
+  columnas columnas_;
+  // Kept sums by record number and column.
+  std::unordered_map<std::uint64_t, xbase::Decimal> sumas_;
 };
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho);

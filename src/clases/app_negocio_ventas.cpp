@@ -19,6 +19,29 @@ using xbase::Value;
 
 constexpr std::array<std::string_view, 6> prefijos_fpago = {"ef", "ta", "ch", "tr", "mp", "cta"};
 
+// The AUXI_FPAGO columns of each payment form (in the order of formas_pago) by invoice kind.
+constexpr std::array<std::array<std::string_view, 3>, 6> columnas_fpago = {{
+    {"ef_a", "ef_b", "ef_o"},
+    {"ta_a", "ta_b", "ta_o"},
+    {"ch_a", "ch_b", "ch_o"},
+    {"cta_a", "cta_b", "cta_o"},
+    {"mp_a", "mp_b", "mp_o"},
+    {"tr_a", "tr_b", "tr_o"},
+}};
+
+static_assert([] {
+  for (std::size_t i = 0; i < formas_pago.size(); ++i)
+    for (const std::string_view columna : columnas_fpago[i])
+      if (!columna.starts_with(formas_pago[i].columna) ||
+          columna[formas_pago[i].columna.size()] != '_')
+        return false;
+  return true;
+}());
+
+std::size_t clase_de_columna(char clase) {
+  return clase == 'a' ? 0 : clase == 'b' ? 1 : 2;
+}
+
 [[noreturn]] void sin_alias(std::string_view alias) {
   throw xbase::Error(xbase::condition::alias_not_found,
                      "Alias '" + std::string(alias) + "' is not found.");
@@ -46,9 +69,22 @@ void exigir_recorrido(const venta_en_curso& v) {
 }
 
 void fila_diaria(venta_en_curso& v, const xbase::Date& fecha) {
+  xbase::Table& diaria = **v.diaria;
+  if (v.dia && v.dia->first == fecha) {
+    diaria.go_to(v.dia->second);
+    return;
+  }
   if (!v.diaria->buscar(Value(fecha.dtos())))
-    (*v.diaria)->append(
+    diaria.append(
         {{"fecha", Value(fecha)}, {"venta", Value(Decimal())}, {"cobranza", Value(Decimal())}});
+  v.dia.emplace(fecha, diaria.recno());
+}
+
+const tipo_venta& tipo_de(venta_en_curso& v, const std::string& talon) {
+  auto found = v.tipos_leidos.find(talon);
+  if (found == v.tipos_leidos.end())
+    found = v.tipos_leidos.emplace(talon, leer_tipo_venta(*v.tipos, talon)).first;
+  return found->second;
 }
 
 void sumar_forma(venta_en_curso& v, std::size_t forma, const Decimal& importe) {
@@ -74,7 +110,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   if (!es_venta) {
     if (d.anulado) return;
     fila_diaria(v, d.fecha);
-    v.diaria->sumar("cobranza", d.total);
+    v.diaria->acumular("cobranza", d.total);
     return;
   }
   if (!cuenta) return;
@@ -82,7 +118,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   v.venta = v.venta + importe;
   ++v.nro_ventas;
   fila_diaria(v, d.fecha);
-  v.diaria->sumar("venta", importe);
+  v.diaria->acumular("venta", importe);
   if (con_tipos) agregar_tipo(v, d, t);
   if (d.anulado) return;
 
@@ -99,14 +135,14 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
     (*v.mal)->append({{"fecha", Value(d.fecha)},
                       {"talon", Value(d.talon)},
                       {"codigo", Value(d.codigo)},
-                      {"razon", Value(d.razon)},
+                      {"razon", Value(v.cabeceras->texto("RAZON"))},
                       {"total", Value(d.total)},
                       {"detalle", Value(suma)}});
 
-  const std::string sufijo = std::string("_") + clase_factura(d, t);
+  const std::size_t clase = clase_de_columna(clase_factura(d, t));
   auto anotar = [&](std::size_t forma, const Decimal& monto) {
     sumar_forma(v, forma, monto * signo_doc);
-    v.fpago->sumar(std::string(formas_pago[forma].columna) + sufijo, monto * signo_doc);
+    v.fpago->acumular(columnas_fpago[forma][clase], monto * signo_doc);
   };
   if (es_contado(d)) {
     for (std::size_t i = 0; i < d.contado.size(); ++i)
@@ -170,6 +206,11 @@ struct tablas_venta {
 
 }  // namespace
 
+void volcar_sumas(venta_en_curso& v) {
+  if (v.diaria) v.diaria->volcar();
+  if (v.fpago) v.fpago->volcar();
+}
+
 cursor_resultado crear_auxi_fpago_ventas(xbase::Session& session) {
   std::vector<xbase::FieldSpec> columnas;
   std::vector<xbase::Assignment> ceros;
@@ -231,7 +272,13 @@ vacio recorrer_ventas(app& a, RunContext& run, const xbase::Date& tddesde,
   try {
     negocio::exigir_recorrido(v);
     negocio::recorrer_periodo(*v.cabeceras, orden, tddesde, tdhasta, [&] { documento(v); });
+    negocio::volcar_sumas(v);
   } catch (const std::exception& e) {
+    // The cursors keep what the walk had reached.
+    try {
+      negocio::volcar_sumas(v);
+    } catch (const std::exception&) {
+    }
     v.venta = xbase::Decimal();
     v.costo = xbase::Decimal();
     negocio::fallar_y_registrar(a, e, procedimiento);
@@ -250,8 +297,8 @@ vacio app::calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHA", "app.calcular_venta", [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras);
-        const tipo_venta t = leer_tipo_venta(*v.tipos, d.talon);
-        const std::string funcion = mayusculas(text::trim(t.funcion));
+        const tipo_venta& t = tipo_de(v, d.talon);
+        const std::string funcion = text::trim(t.funcion_mayusculas);
         if (!es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA")) return;
         const bool cuenta = cuenta_para(v.tipo, facturado_completo(d, t), letra_a(d.dgi));
         aplicar_documento(v, d, t, funcion_de_venta(funcion), cuenta, false);
@@ -266,8 +313,8 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
       *this, run_, tddesde, tdhasta, tipo, "FECHAIVA", "app.calcular_venta_facturado",
       [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras);
-        const tipo_venta t = leer_tipo_venta(*v.tipos, d.talon);
-        const std::string funcion = mayusculas(t.funcion);
+        const tipo_venta& t = tipo_de(v, d.talon);
+        const std::string& funcion = t.funcion_mayusculas;
         const bool libro = !text::trim(d.dgi).empty() && (d.print || t.manual);
         const bool de_libro =
             libro && (contiene(funcion, "VENTA") || (contiene(funcion, "CREDITO") && t.ivaresta) ||
@@ -285,9 +332,10 @@ void app::calcular_venta_analizar_registro(negocio::venta_en_curso& toventa) {
   using namespace negocio;
   exigir_recorrido(toventa);
   const documento_venta d = leer_documento_venta(*toventa.cabeceras);
-  const tipo_venta t = leer_tipo_venta(*toventa.tipos, d.talon);
+  const tipo_venta& t = tipo_de(toventa, d.talon);
   const bool cuenta = cuenta_para(toventa.tipo, facturado_corto(d, t), letra_a(d.dgi));
   aplicar_documento(toventa, d, t, funcion_de_venta(t.funcion), cuenta, true);
+  volcar_sumas(toventa);
 }
 
 }  // namespace velmora

@@ -2,8 +2,11 @@
 // The running state of a sales walk: the report kind, the figures gathered so far, the walk's
 // tables (their current rows are the document being applied) and the four work cursors.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "clases/app_negocio_reglas.h"
 #include "clases/app_negocio_tablas.h"
@@ -50,6 +53,12 @@ struct venta_en_curso {
   tabla* tipos = nullptr;
   tabla* lineas = nullptr;
 
+  // The document types read so far, by TALON (each is read once per walk).
+  std::unordered_map<std::string, tipo_venta> tipos_leidos;
+  // The row of AUXI_VENTA_DIARIA that the last document went to: documents of one day come
+  // one after the other.
+  std::optional<std::pair<xbase::Date, std::uint32_t>> dia;
+
   std::optional<cursor_resultado> diaria;  // AUXI_VENTA_DIARIA
   std::optional<cursor_resultado> fpago;   // AUXI_FPAGO
   std::optional<cursor_resultado> mal;     // AUXIMAL
@@ -58,5 +67,7 @@ struct venta_en_curso {
 
 // Creates the four work cursors of the running state.
 void crear_cursores_venta(xbase::Session& session, venta_en_curso& v);
+// Writes into AUXI_VENTA_DIARIA and AUXI_FPAGO the sums the walk has gathered so far.
+void volcar_sumas(venta_en_curso& v);
 
 }  // namespace velmora::negocio

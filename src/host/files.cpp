@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -273,6 +274,22 @@ std::string FileSystem::read_file(std::string_view path) const {
   std::ifstream in(native(path), std::ios::binary);
   if (!in) fail("File not found", path);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string FileSystem::read_file_from(std::string_view path, std::uintmax_t offset) const {
+  const int fd = ::open(native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("File not found", path);
+  std::string out;
+  char buffer[64 * 1024];
+  for (auto at = static_cast<off_t>(offset);;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+  ::close(fd);
+  return out;
 }
 
 void FileSystem::write_file(std::string_view path, std::string_view bytes) const {

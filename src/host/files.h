@@ -71,6 +71,9 @@ class FileSystem {
   std::uintmax_t folder_size(std::string_view path) const;
 
   std::string read_file(std::string_view path) const;
+  // The bytes from `offset` to the end (none when the file is shorter), for a reader that
+  // follows a file that grows.
+  std::string read_file_from(std::string_view path, std::uintmax_t offset) const;
   void write_file(std::string_view path, std::string_view bytes) const;
   // Writes beside the target and renames over it, so readers see the old or the new file.
   void write_file_atomic(std::string_view path, std::string_view bytes) const;

@@ -275,6 +275,8 @@ class frmUPDATE final : public QDialog, public wizard_form {
 
   // update5_log.cpp.
   std::string ruta_log() const;
+  bool agregar_lo_nuevo(const std::string& ruta);
+  void mostrar_log(const std::string& contenido, const std::string& ruta);
 
   // update5_apertura.cpp.
   bool leer_setup();
@@ -294,6 +296,14 @@ class frmUPDATE final : public QDialog, public wizard_form {
   QLabel* lblmensaje_ = nullptr;
   QProgressBar* barra_progreso_ = nullptr;
   QPlainTextEdit* edit1_ = nullptr;
+  // What Edit1 shows: the log file, how many of its bytes, and the last of them, by which a
+  // later look tells the same file grown from another one.
+  struct log_mostrado {
+    std::string ruta;
+    std::uintmax_t bytes = 0;
+    std::string final;
+  };
+  log_mostrado log_mostrado_;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,18 +46,54 @@ void frmUPDATE::registrar_log(const std::string& cMensaje) {
   show_log_file();
 }
 
+// Edit1 shows the whole file. When it already shows the start of this file, only what was
+// written since is read and added: the same text as reading it all, without the cost of
+// reading and laying out every line again after each one.
 void frmUPDATE::show_log_file() {
-  std::string contenido;
+  const std::string ruta = ruta_log();
   try {
-    contenido = run_.host.files().read_file(ruta_log());
+    if (agregar_lo_nuevo(ruta)) return;
+    mostrar_log(run_.host.files().read_file(ruta), ruta);
   } catch (const host::Error&) {
-    return;  // the box keeps what it showed
+    // The box keeps what it showed.
   }
+}
+
+bool frmUPDATE::agregar_lo_nuevo(const std::string& ruta) {
+  log_mostrado& m = log_mostrado_;
+  if (m.bytes == 0 || m.ruta != ruta) return false;
+  const std::string leido = run_.host.files().read_file_from(ruta, m.bytes - m.final.size());
+  // Another file of that name, or one that lost what was shown.
+  if (!leido.starts_with(m.final)) return false;
+  const std::string_view nuevo = std::string_view(leido).substr(m.final.size());
+  // A line end split between two looks reads as one line end only when read whole.
+  if (nuevo.starts_with('\n') && m.final.ends_with('\r')) return false;
+  if (!nuevo.empty()) {
+    QTextDocument* documento = edit1_->document();
+    const bool deshacer = documento->isUndoRedoEnabled();
+    documento->setUndoRedoEnabled(false);
+    QTextCursor fin(documento);
+    fin.movePosition(QTextCursor::End);
+    fin.insertText(QString::fromStdString(host::cp1252::to_utf8(nuevo)));
+    documento->setUndoRedoEnabled(deshacer);
+    m.bytes += nuevo.size();
+    m.final = leido.substr(leido.size() - std::min<std::size_t>(leido.size(), 64));
+  }
+  edit1_->moveCursor(QTextCursor::End);
+  edit1_->ensureCursorVisible();
+  edit1_->repaint();
+  return true;
+}
+
+void frmUPDATE::mostrar_log(const std::string& contenido, const std::string& ruta) {
   if (contenido.empty()) return;
   edit1_->setPlainText(QString::fromStdString(host::cp1252::to_utf8(contenido)));
   edit1_->moveCursor(QTextCursor::End);
   edit1_->ensureCursorVisible();
   edit1_->repaint();
+  log_mostrado_ = {
+      ruta, contenido.size(),
+      contenido.substr(contenido.size() - std::min<std::size_t>(contenido.size(), 64))};
 }
 
 void frmUPDATE::mostrar_estado(const std::string& tcmensaje, std::optional<int>) {

@@ -16,27 +16,34 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
 }
 
 Date civil_from_days(std::int64_t z) {
-  using namespace std::chrono;
-  const year_month_day ymd{sys_days(days(z))};
-  return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-              static_cast<int>(static_cast<unsigned>(ymd.day()))};
-}
-
-bool leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : days[month - 1];
+  // Every date a T field can hold, in 32-bit steps (Neri and Schneider's "Euclidean affine
+  // functions" form of the calendar); the calendar's own conversion takes the rest.
+  if (z < -719162 || z > 2932896) {
+    using namespace std::chrono;
+    const year_month_day ymd{sys_days(days(z))};
+    return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                static_cast<int>(static_cast<unsigned>(ymd.day()))};
+  }
+  constexpr std::uint32_t shift = 82;
+  constexpr std::uint32_t day_shift = 719468 + 146097 * shift;
+  constexpr std::uint32_t year_shift = 400 * shift;
+  const std::uint32_t n = static_cast<std::uint32_t>(z) + day_shift;
+  const std::uint32_t n1 = 4 * n + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t n2 = n1 % 146097 / 4 * 4 + 3;
+  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+  const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;
+  const std::uint32_t n3 = 2141 * day_of_year + 197913;
+  const std::uint32_t month = n3 >> 16;
+  const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  const bool next_year = day_of_year >= 306;  // January and February
+  const std::uint32_t year = 100 * century + year_of_century - year_shift + (next_year ? 1 : 0);
+  return Date{static_cast<int>(year), static_cast<int>(next_year ? month - 12 : month),
+              static_cast<int>(day)};
 }
 
 }  // namespace
-
-bool Date::valid() const {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-         day <= days_in_month(year, month);
-}
 
 std::int32_t Date::julian() const {
   if (empty()) return 0;
@@ -52,8 +59,20 @@ Date Date::from_julian(std::int32_t julian) {
 
 std::string Date::dtos() const {
   if (empty()) return std::string(8, ' ');
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  // Index keys and walks build this for every row: digits by hand rather than through printf.
+  if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    return text;
+  }
+  std::string text(8, '0');
+  int y = year;
+  for (int i = 3; i >= 0; --i, y /= 10)
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+  text[4] = static_cast<char>('0' + month / 10);
+  text[5] = static_cast<char>('0' + month % 10);
+  text[6] = static_cast<char>('0' + day / 10);
+  text[7] = static_cast<char>('0' + day % 10);
   return text;
 }
 

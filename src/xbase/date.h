@@ -15,7 +15,13 @@ struct Date {
   int day = 0;
 
   bool empty() const { return year == 0; }
-  bool valid() const;  // a real calendar day (the empty date is not)
+  // A real calendar day (the empty date is not).
+  bool valid() const {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= (month == 2 && leap ? 29 : days[month - 1]);
+  }
   // Julian day number, the form T fields store (2451545 is 2000-01-01); 0 for the empty date.
   std::int32_t julian() const;
   static Date from_julian(std::int32_t julian);

@@ -34,7 +34,14 @@ int128 pow10(int n) {
   throw Error(condition::numeric_overflow, "Numeric overflow. Data was lost.");
 }
 
+bool fits_64(int128 v) {
+  return v >= std::numeric_limits<std::int64_t>::min() &&
+         v <= std::numeric_limits<std::int64_t>::max();
+}
+
 int128 checked_mul(int128 a, int128 b) {
+  // Two 64-bit factors cannot overflow 128 bits: no checked 128-bit multiplication for them.
+  if (fits_64(a) && fits_64(b)) return a * b;
   int128 r;
   if (__builtin_mul_overflow(a, b, &r)) overflow();
   return r;
@@ -48,6 +55,18 @@ int128 checked_add(int128 a, int128 b) {
 
 // a / b rounded half away from zero.
 int128 round_div(int128 a, int128 b) {
+  // Amounts fit 64 bits: their division needs no 128-bit one.
+  if (fits_64(a) && fits_64(b) && a != std::numeric_limits<std::int64_t>::min()) {
+    const auto x = static_cast<std::int64_t>(a);
+    const auto y = static_cast<std::int64_t>(b);
+    std::int64_t q = x / y;
+    std::int64_t r = x % y;
+    if (r < 0) r = -r;
+    const std::uint64_t abs_y =
+        y < 0 ? 0 - static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(y);
+    if (static_cast<std::uint64_t>(r) * 2 >= abs_y) q += ((x < 0) != (y < 0)) ? -1 : 1;
+    return q;
+  }
   int128 q = a / b;
   int128 r = a % b;
   if (r < 0) r = -r;
@@ -59,13 +78,14 @@ int128 round_div(int128 a, int128 b) {
 // Both mantissas at the larger of the two scales.
 std::pair<int128, int128> aligned(const Decimal& a, const Decimal& b, int& scale) {
   scale = std::max(a.scale(), b.scale());
+  if (a.scale() == b.scale()) return {a.mantissa(), b.mantissa()};
   return {checked_mul(a.mantissa(), pow10(scale - a.scale())),
           checked_mul(b.mantissa(), pow10(scale - b.scale()))};
 }
 
 }  // namespace
 
-Decimal Decimal::from_parts(int128 mantissa, int scale) {
+Decimal Decimal::from_parts_scaled(int128 mantissa, int scale) {
   Decimal d;
   if (scale < 0) {
     d.mantissa_ = checked_mul(mantissa, pow10(std::min(-scale, max_digits)));
@@ -184,12 +204,31 @@ bool Decimal::write_fixed(char* out, int width, int places) const {
   const int128 limit = static_cast<int128>(std::numeric_limits<std::uint64_t>::max());
   if (m > -limit && m < limit) {
     std::uint64_t u = static_cast<std::uint64_t>(neg ? -m : m);
-    for (int i = 0; i < r.scale_; ++i, u /= 10) text[47 - n++] = static_cast<char>('0' + u % 10);
-    if (r.scale_ > 0) text[47 - n++] = '.';
-    do {
-      text[47 - n++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
+    // Two digits per division: every numeric write comes through here.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto put_digits = [&](int count) {  // `count` digits, or all of them when -1
+      while (count >= 2 || (count < 0 && u >= 100)) {
+        const auto pair = static_cast<std::size_t>(u % 100) * 2;
+        u /= 100;
+        text[47 - n++] = pairs[pair + 1];
+        text[47 - n++] = pairs[pair];
+        if (count > 0) count -= 2;
+      }
+      if (count == 1 || (count < 0 && u >= 10)) {
+        text[47 - n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+        if (count == 1) return;
+      }
+      if (count < 0) text[47 - n++] = static_cast<char>('0' + u);
+    };
+    if (r.scale_ > 0) {
+      put_digits(r.scale_);
+      text[47 - n++] = '.';
+    }
+    put_digits(-1);
     m = 0;
   } else {
     auto next_digit = [&] {
@@ -253,6 +292,11 @@ std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int p
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   if (a.scale_ == b.scale_) return a.mantissa_ <=> b.mantissa_;
+  // Mantissas of 64 bits align within 128 (2^63 * 10^18 < 2^127).
+  if (fits_64(a.mantissa_) && fits_64(b.mantissa_)) {
+    const int scale = std::max(a.scale_, b.scale_);
+    return a.mantissa_ * pow10(scale - a.scale_) <=> b.mantissa_ * pow10(scale - b.scale_);
+  }
   // Compare whole parts first so that aligning cannot overflow.
   int128 wa = a.mantissa_ / pow10(a.scale_);
   int128 wb = b.mantissa_ / pow10(b.scale_);

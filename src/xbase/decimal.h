@@ -17,8 +17,14 @@ class Decimal {
 
   constexpr Decimal() = default;
   constexpr Decimal(std::int64_t whole) : mantissa_(whole) {}  // NOLINT: integers convert
-  // mantissa * 10^-scale; scale in 0..max_scale.
-  static Decimal from_parts(int128 mantissa, int scale);
+  // mantissa * 10^-scale; scale in 0..max_scale (a larger one is rounded to it).
+  static Decimal from_parts(int128 mantissa, int scale) {
+    if (scale < 0 || scale > max_scale) return from_parts_scaled(mantissa, scale);
+    Decimal d;
+    d.mantissa_ = mantissa;
+    d.scale_ = scale;
+    return d;
+  }
   // Plain decimal text as stored in N fields: optional blanks, sign, digits, point, digits.
   // "1e5" and other forms are refused; an all-blank text is nullopt as well.
   static std::optional<Decimal> parse(std::string_view text);
@@ -54,6 +60,8 @@ class Decimal {
   friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
 
  private:
+  static Decimal from_parts_scaled(int128 mantissa, int scale);
+
   int128 mantissa_ = 0;
   int scale_ = 0;
 };

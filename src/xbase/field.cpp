@@ -135,6 +135,7 @@ Structure Structure::from_specs(const std::vector<FieldSpec>& specs) {
     f.offset = offset;
     offset += static_cast<std::uint32_t>(f.width);
     s.fields_.push_back(std::move(f));
+    s.by_name_.emplace(name_key(s.fields_.back().name), s.fields_.size() - 1);
   }
   if (bits > 0) {
     Field flags;
@@ -148,8 +149,6 @@ Structure Structure::from_specs(const std::vector<FieldSpec>& specs) {
   s.record_length_ = offset;
   return s;
 }
-
-namespace {
 
 // Field names are ASCII letters, digits and underscores, so ASCII case folding is enough.
 bool same_name(std::string_view stored, std::string_view wanted) {
@@ -165,14 +164,26 @@ bool same_name(std::string_view stored, std::string_view wanted) {
   return true;
 }
 
-}  // namespace
+// Field names in capitals (ASCII letters only, as same_name() compares them).
+std::string Structure::name_key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+void Structure::index_names() {
+  by_name_.clear();
+  for (std::size_t i = 0; i < fields_.size(); ++i) by_name_.emplace(name_key(fields_[i].name), i);
+}
 
 std::optional<std::size_t> Structure::find(std::string_view name) const {
   // Callers pass names with trailing blanks from padded fields now and then.
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (same_name(fields_[i].name, name)) return i;
+  // Routines name fields row after row: by name once per look-up, not per field.
+  const auto found = by_name_.find(name_key(name));
+  if (found != by_name_.end()) return found->second;
   return std::nullopt;
 }
 
@@ -192,6 +203,7 @@ Structure Structure::from_layout(std::vector<Field> fields, std::optional<Field>
   s.fields_ = std::move(fields);
   s.null_flags_ = std::move(null_flags);
   s.record_length_ = record_length;
+  s.index_names();
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xbase {
@@ -58,6 +59,9 @@ struct Field {
   FieldSpec spec() const;
 };
 
+// Whether two column names are the same name, as tables find columns (letters in either case).
+bool same_name(std::string_view stored, std::string_view wanted);
+
 // The columns of a table in their order, found by name case-insensitively.
 class Structure {
  public:
@@ -87,9 +91,13 @@ class Structure {
   bool has_varlength() const;
 
  private:
+  static std::string name_key(std::string_view name);
+  void index_names();
+
   std::vector<Field> fields_;
   std::optional<Field> null_flags_;
   std::uint32_t record_length_ = 1;
+  std::unordered_map<std::string, std::size_t> by_name_;  // name_key() of each field's name
 };
 
 }  // namespace xbase

@@ -1,5 +1,6 @@
 #include "xbase/field_codec.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,10 +13,18 @@ namespace xbase::detail {
 
 namespace {
 
+// Eight bytes at a time: texts of fields are read for every row of a walk.
 bool ascii(std::string_view bytes) {
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  std::uint64_t seen = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    seen |= word;
+  }
+  for (; n > 0; ++p, --n) seen |= static_cast<unsigned char>(*p);
+  return (seen & 0x8080808080808080ull) == 0;
 }
 
 [[noreturn]] void mismatch() {
@@ -77,6 +86,130 @@ std::size_t varlength(const Structure& s, const Field& f, const char* record,
   auto length = static_cast<unsigned char>(record[f.offset + width - 1]);
   if (length >= width) throw_damaged(table);
   return length;
+}
+
+// An N or F field's bytes in their usual form (blanks, a sign, up to 18 digits with one point,
+// blanks) straight to a decimal; nullopt for anything else, which the general parser decides.
+std::optional<Decimal> plain_number(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  const char* const whole = p;
+  for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  std::ptrdiff_t digits = p - whole;
+  std::ptrdiff_t scale = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    scale = p - fraction;
+    digits += scale;
+  }
+  while (p < end && *p == ' ') ++p;
+  if (p != end || digits == 0 || digits > 18) return std::nullopt;
+  const auto m = static_cast<int128>(mantissa);
+  return Decimal::from_parts(negative ? -m : m, static_cast<int>(scale));
+}
+
+constexpr std::array<std::uint64_t, 19> powers_of_ten = [] {
+  std::array<std::uint64_t, 19> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// The layout that this engine and the platform write: right-aligned, the point (when the column
+// has decimals) followed by exactly that many digits. Read from the end, without the general
+// scan; nullopt for any other layout.
+std::optional<Decimal> aligned_number(std::string_view bytes, int decimals) {
+  const std::size_t width = bytes.size();
+  const auto places = static_cast<std::size_t>(decimals);
+  if (places > 17 || width == 0 || places + (places > 0 ? 1 : 0) >= width) return std::nullopt;
+  const char* p = bytes.data();
+  std::size_t at = width;  // the digits of the fraction, then of the whole part, backwards
+  std::uint64_t mantissa = 0;
+  for (std::size_t k = 0; k < places; ++k) {
+    const auto digit = static_cast<unsigned char>(p[--at] - '0');
+    if (digit > 9) return std::nullopt;
+    mantissa += digit * powers_of_ten[k];
+  }
+  if (places > 0 && p[--at] != '.') return std::nullopt;
+  std::size_t k = places;
+  while (at > 0) {
+    const auto digit = static_cast<unsigned char>(p[at - 1] - '0');
+    if (digit > 9) break;
+    if (k == 18) return std::nullopt;
+    mantissa += digit * powers_of_ten[k++];
+    --at;
+  }
+  if (k == places) return std::nullopt;  // no whole digit: ".5" and the like
+  bool negative = false;
+  if (at > 0 && (p[at - 1] == '-' || p[at - 1] == '+')) negative = p[--at] == '-';
+  while (at > 0)
+    if (p[--at] != ' ') return std::nullopt;
+  const auto m = static_cast<int128>(mantissa);
+  return Decimal::from_parts(negative ? -m : m, decimals);
+}
+
+std::uint64_t eight_bytes(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+constexpr std::uint64_t repeat(unsigned char byte) {
+  return 0x0101010101010101ull * byte;
+}
+
+// Eight ASCII digits as the number they write, most significant first; nullopt when one of the
+// bytes is not a digit.
+std::optional<std::uint32_t> eight_digits(std::uint64_t word) {
+  if ((word & repeat(0xF0)) != repeat(0x30)) return std::nullopt;
+  std::uint64_t digits = word - repeat(0x30);
+  if (((digits + repeat(0x06)) & repeat(0xF0)) != 0) return std::nullopt;
+  // Pairs, then fours, then all eight (the bytes are in file order: the first is the highest).
+  digits = digits * 10 + (digits >> 8);
+  digits = ((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+            ((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+           32;
+  return static_cast<std::uint32_t>(digits);
+}
+
+// An L field's letter; nullopt for one no writer leaves.
+std::optional<bool> stored_logical(char letter) {
+  switch (letter) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+    case ' ':
+    case '?':
+    case '\0':
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A D field's eight bytes: an empty date (blanks, zeros or NULs), a valid YYYYMMDD, or nullopt.
+std::optional<Date> stored_date(const char* p) {
+  const std::uint64_t word = eight_bytes(p);
+  if (word == 0 || word == repeat(' ') || word == repeat('0')) return Date{};
+  const auto number = eight_digits(word);
+  if (!number) return std::nullopt;
+  const Date date{static_cast<int>(*number / 10000), static_cast<int>(*number / 100 % 100),
+                  static_cast<int>(*number % 100)};
+  if (!date.valid()) return std::nullopt;
+  return date;
 }
 
 std::int64_t whole_or_overflow(const Decimal& d, std::int64_t lo, std::int64_t hi) {
@@ -146,78 +279,155 @@ std::uint32_t memo_block(const Field& field, const char* record) {
   return block;
 }
 
+std::optional<Decimal> decode_number(const Structure& s, const Field& f, const char* record) {
+  if (is_null(s, f, record)) return std::nullopt;
+  const char* p = record + f.offset;
+  switch (f.type) {
+    case FieldType::numeric:
+    case FieldType::floating: {
+      const std::string_view bytes(p, static_cast<std::size_t>(f.width));
+      auto d = aligned_number(bytes, f.decimals);
+      if (!d) d = plain_number(bytes);
+      if (!d) return std::nullopt;
+      return d->scale() == f.decimals ? *d : d->rounded(f.decimals);
+    }
+    case FieldType::integer:
+      return Decimal(static_cast<std::int32_t>(read_u32(p)));
+    case FieldType::currency:
+      return Decimal::from_parts(read_i64(p), 4);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<bool> decode_logical(const Structure& s, const Field& f, const char* record) {
+  if (f.type != FieldType::logical || is_null(s, f, record)) return std::nullopt;
+  return stored_logical(record[f.offset]);
+}
+
 Value decode(const Structure& s, const Field& f, const char* record, const MemoSource* memos,
              std::string_view table) {
-  if (is_null(s, f, record)) return Value::null();
+  Value out;
+  decode(s, f, record, memos, table, out);
+  return out;
+}
+
+namespace {
+
+// A text field's bytes into `out`: as they are when they need no conversion.
+void set_text(std::string_view bytes, Value& out) {
+  if (ascii(bytes))
+    out.assign_text(bytes);
+  else
+    out = Value(host::cp1252::to_utf8(bytes));
+}
+
+// One field into `out`; inlined into the loops that decode one field and a whole row.
+[[gnu::always_inline]] inline void decode_field(const Structure& s, const Field& f,
+                                                const char* record, const MemoSource* memos,
+                                                std::string_view table, Value& out) {
+  if (is_null(s, f, record)) {
+    out = Value::null();
+    return;
+  }
   const char* p = record + f.offset;
   const auto width = static_cast<std::size_t>(f.width);
   const std::string_view bytes(p, width);
   switch (f.type) {
     case FieldType::character:
-      return Value(utf8_from_1252(bytes));
+      set_text(bytes, out);
+      return;
     case FieldType::varchar:
-      return Value(utf8_from_1252(bytes.substr(0, varlength(s, f, record, table))));
+      set_text(bytes.substr(0, varlength(s, f, record, table)), out);
+      return;
     case FieldType::varbinary:
-      return Value::binary(std::string(bytes.substr(0, varlength(s, f, record, table))));
+      out = Value::binary(std::string(bytes.substr(0, varlength(s, f, record, table))));
+      return;
     case FieldType::numeric:
     case FieldType::floating: {
-      if (all_of(bytes, ' ') || all_of(bytes, '\0'))
-        return Value(Decimal::from_parts(0, f.decimals));
-      auto d = Decimal::parse(bytes);
-      if (!d) throw_damaged(table);
-      return Value(d->scale() == f.decimals ? *d : d->rounded(f.decimals));
+      auto d = aligned_number(bytes, f.decimals);
+      if (!d) d = plain_number(bytes);
+      if (!d) {
+        if (all_of(bytes, ' ') || all_of(bytes, '\0')) {
+          out.set(Decimal::from_parts(0, f.decimals));
+          return;
+        }
+        d = Decimal::parse(bytes);
+        if (!d) throw_damaged(table);
+      }
+      out.set(d->scale() == f.decimals ? *d : d->rounded(f.decimals));
+      return;
     }
     case FieldType::integer:
-      return Value(static_cast<std::int32_t>(read_u32(p)));
+      out.set(static_cast<std::int32_t>(read_u32(p)));
+      return;
     case FieldType::currency:
-      return Value(Decimal::from_parts(read_i64(p), 4));
+      out.set(Decimal::from_parts(read_i64(p), 4));
+      return;
     case FieldType::double_:
-      return Value(read_double(p));
+      out.set(read_double(p));
+      return;
     case FieldType::date: {
-      if (all_of(bytes, ' ') || all_of(bytes, '0') || all_of(bytes, '\0')) return Value(Date{});
-      auto d = Date::from_dtos(bytes);
+      if (width != 8) throw_damaged(table);
+      const auto d = stored_date(p);
       if (!d) throw_damaged(table);
-      return Value(*d);
+      out.set(*d);
+      return;
     }
     case FieldType::datetime: {
-      if (all_of(bytes, '\0') || all_of(bytes, ' ')) return Value(DateTime{});
+      if (width != 8) throw_damaged(table);
+      const std::uint64_t word = eight_bytes(p);
+      if (word == 0 || word == repeat(' ')) {
+        out.set(DateTime{});
+        return;
+      }
       auto julian = static_cast<std::int32_t>(read_u32(p));
       auto ms = static_cast<std::int32_t>(read_u32(p + 4));
-      if (julian == 0) return Value(DateTime{});
-      if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86'400'000) throw_damaged(table);
-      return Value(DateTime{Date::from_julian(julian), ms});
-    }
-    case FieldType::logical:
-      switch (p[0]) {
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-          return Value(true);
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-        case ' ':
-        case '?':
-        case '\0':
-          return Value(false);
-        default:
-          throw_damaged(table);
+      if (julian == 0) {
+        out.set(DateTime{});
+        return;
       }
+      if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86'400'000) throw_damaged(table);
+      out.set(DateTime{Date::from_julian(julian), ms});
+      return;
+    }
+    case FieldType::logical: {
+      const auto flag = stored_logical(p[0]);
+      if (!flag) throw_damaged(table);
+      out.set(*flag);
+      return;
+    }
     case FieldType::memo:
     case FieldType::general:
     case FieldType::blob: {
       std::uint32_t block = memo_block(f, record);
-      if (block == 0) return f.type == FieldType::memo && !f.binary ? Value("") : Value::binary({});
+      if (block == 0) {
+        out = f.type == FieldType::memo && !f.binary ? Value("") : Value::binary({});
+        return;
+      }
       if (memos == nullptr)
         throw Error(condition::memo_missing, "Memo file is missing or is invalid.");
       std::string data = memos->read(block);
-      if (f.type == FieldType::memo && !f.binary) return Value(utf8_from_1252(data));
-      return Value::binary(std::move(data));
+      if (f.type == FieldType::memo && !f.binary)
+        out = Value(utf8_from_1252(data));
+      else
+        out = Value::binary(std::move(data));
+      return;
     }
   }
   throw_damaged(table);
+}
+
+}  // namespace
+
+void decode(const Structure& s, const Field& f, const char* record, const MemoSource* memos,
+            std::string_view table, Value& out) {
+  decode_field(s, f, record, memos, table, out);
+}
+
+void decode_row(const Structure& s, const char* record, const MemoSource* memos,
+                std::string_view table, Value* out) {
+  for (const Field& f : s.fields()) decode_field(s, f, record, memos, table, *out++);
 }
 
 namespace {

@@ -31,6 +31,20 @@ bool is_null(const Structure& structure, const Field& field, const char* record)
 // Throws Error(damaged) for bytes no writer could have produced (`table` names it).
 Value decode(const Structure& structure, const Field& field, const char* record,
              const MemoSource* memos, std::string_view table);
+// The same into `out`, reusing what it holds (a text's buffer).
+void decode(const Structure& structure, const Field& field, const char* record,
+            const MemoSource* memos, std::string_view table, Value& out);
+// An N, F, I or Y field's value as decode() gives it, without a Value; nullopt for a null, for
+// another type, and for bytes that decode() must judge (a blank N field, a damaged one).
+std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
+                                     const char* record);
+// An L field's value as decode() gives it; nullopt for a null, another type, or a letter that
+// decode() must judge.
+std::optional<bool> decode_logical(const Structure& structure, const Field& field,
+                                   const char* record);
+// Every field of the record into out[0] .. out[fields - 1], the same way.
+void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
+                std::string_view table, Value* out);
 // The memo block a memo-like field points to (0: empty).
 std::uint32_t memo_block(const Field& field, const char* record);
 

@@ -12,14 +12,14 @@ namespace xbase::detail {
 
 namespace {
 
-bool set_lock(int fd, short type, std::int64_t start, std::int64_t length) {
+bool set_lock(int fd, short type, std::int64_t start, std::int64_t length, bool wait = false) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(start);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
-  while (fcntl(fd, F_OFD_SETLK, &fl) == -1) {
+  while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == -1) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) return false;
     throw Error(condition::access_denied, "File access is denied.");
@@ -43,6 +43,17 @@ bool lock_with_retries(int fd, std::int64_t start, std::int64_t length, LockKind
     if (try_lock(fd, start, length, kind)) return true;
     if (retries >= 0 && attempt >= retries) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+  }
+}
+
+HeldByte::HeldByte(int fd, std::int64_t at, LockKind kind) : fd_(fd), at_(at) {
+  set_lock(fd, kind == LockKind::read ? F_RDLCK : F_WRLCK, at, 1, true);
+}
+
+HeldByte::~HeldByte() {
+  try {
+    unlock(fd_, at_, 1);
+  } catch (...) {  // the descriptor's close releases it in any case
   }
 }
 

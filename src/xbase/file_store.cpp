@@ -8,13 +8,21 @@
 
 #include "xbase/error.h"
 #include "xbase/file_lock.h"
+#include "xbase/shared_reads.h"
 
 namespace xbase::detail {
 
 namespace {
 
 constexpr std::size_t window_bytes = 64 * 1024;
+// A walk that goes on from one window to the next reads further ahead each time, up to this.
+constexpr std::size_t longest_window_bytes = 256 * 1024;
 constexpr std::size_t aside_bytes = 4 * 1024;
+// Blocks of rows kept once read out of order (seeks, walks along an index), so a look-up costs
+// no read once its block is in: for good when the table is open exclusively (nobody else writes
+// it), for the reuse interval in shared use.
+constexpr std::size_t block_bytes = 64 * 1024;
+constexpr std::size_t blocks_budget_bytes = 32 * 1024 * 1024;
 constexpr std::size_t pending_limit = 1024 * 1024;
 
 [[noreturn]] void in_use(const std::string& name) {
@@ -119,6 +127,11 @@ void FileStore::set_table_flags(std::uint8_t flags) {
 
 std::uint32_t FileStore::refresh_count() {
   if (exclusive_) return count();
+  HeldByte rows_byte(fd_.get(), lock_region::rows, LockKind::read);
+  return read_count();
+}
+
+std::uint32_t FileStore::read_count() {
   char bytes[4];
   if (read_at(fd_.get(), bytes, 4, 4) != 4) throw_damaged(name_);
   const std::uint32_t rows = read_u32(bytes);
@@ -129,6 +142,16 @@ std::uint32_t FileStore::refresh_count() {
 
 const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t rows) {
   const std::size_t length = header_.structure.record_length();
+  // In shared use the rows and the count are read together under the rows byte, so the window
+  // holds whole rows and reaches rows that others appended since the count was last read.
+  std::optional<HeldByte> rows_byte;
+  if (!exclusive_) {
+    rows_byte.emplace(fd_.get(), lock_region::rows, LockKind::read);
+    // Rows within the count already seen are there (only an exclusive open removes rows).
+    if (recno > file_count_ || file_count_ - recno + 1 < rows) read_count();
+  }
+  if (recno == 0 || recno > file_count_)
+    throw Error(condition::record_out_of_range, "Record is out of range.");
   rows = std::min(rows, file_count_ - recno + 1);
   window.bytes.resize(std::size_t{rows} * length);
   if (read_at(fd_.get(), window.bytes.data(), window.bytes.size(), offset_of(recno)) !=
@@ -141,21 +164,59 @@ const char* FileStore::fill(Window& window, std::uint32_t recno, std::uint32_t r
 
 const char* FileStore::record(std::uint32_t recno, bool sequential, std::uint32_t& run) {
   const std::size_t length = header_.structure.record_length();
-  if (recno > file_count_) {
+  if (recno > file_count_ && exclusive_) {
     run = file_count_ + pending_rows_ - recno + 1;
     return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   }
+  if (!sequential && !main_.holds(recno)) return cached_block(recno, run);
   if (!main_.holds(recno)) {
-    const std::size_t bytes = sequential ? window_bytes : aside_bytes;
+    std::size_t bytes = aside_bytes;
+    if (sequential) {
+      const bool goes_on = main_.first != 0 && recno == main_.first + main_.rows;
+      ahead_bytes_ = goes_on ? std::min(ahead_bytes_ * 2, longest_window_bytes) : window_bytes;
+      bytes = ahead_bytes_;
+    }
     fill(main_, recno, static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / length)));
   }
   run = main_.first + main_.rows - recno;
   return main_.bytes.data() + std::size_t{recno - main_.first} * length;
 }
 
+const char* FileStore::cached_block(std::uint32_t recno, std::uint32_t& run) {
+  const std::size_t length = header_.structure.record_length();
+  const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, block_bytes / length));
+  const std::uint32_t block = (recno - 1) / rows;
+  if (!exclusive_ && !blocks_.empty() && blocks_age_.run_out()) {
+    blocks_.clear();
+    blocks_bytes_ = 0;
+  }
+  if (blocks_.empty()) blocks_age_.restart();
+  auto found = blocks_.find(block);
+  // The last block may have been read before more rows reached the file.
+  if (found != blocks_.end() && !found->second.holds(recno)) {
+    blocks_bytes_ -= found->second.bytes.size();
+    blocks_.erase(found);
+    found = blocks_.end();
+  }
+  if (found == blocks_.end()) {
+    if (blocks_bytes_ + block_bytes > blocks_budget_bytes) {
+      blocks_.clear();
+      blocks_bytes_ = 0;
+    }
+    Window w;
+    fill(w, block * rows + 1, rows);
+    blocks_bytes_ += w.bytes.size();
+    found = blocks_.emplace(block, std::move(w)).first;
+  }
+  const Window& w = found->second;
+  run = w.first + w.rows - recno;
+  return w.bytes.data() + std::size_t{recno - w.first} * length;
+}
+
 const char* FileStore::record_aside(std::uint32_t recno) {
   const std::size_t length = header_.structure.record_length();
-  if (recno > file_count_) return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
+  if (recno > file_count_ && exclusive_)
+    return pending_.data() + std::size_t{recno - file_count_ - 1} * length;
   if (aside_.holds(recno)) return aside_.bytes.data() + std::size_t{recno - aside_.first} * length;
   return fill(aside_, recno,
               static_cast<std::uint32_t>(std::max<std::size_t>(1, window_bytes / length)));
@@ -176,14 +237,25 @@ std::uint32_t FileStore::read_rows(std::uint32_t first, std::uint32_t rows,
 void FileStore::write(std::uint32_t recno, const char* bytes) {
   const std::size_t length = header_.structure.record_length();
   modified_ = true;
-  if (recno > file_count_) {
+  if (recno > file_count_ && exclusive_) {
     std::memcpy(pending_.data() + std::size_t{recno - file_count_ - 1} * length, bytes, length);
     return;
   }
-  write_at(fd_.get(), bytes, length, offset_of(recno));
+  {
+    std::optional<HeldByte> rows_byte;
+    if (!exclusive_) rows_byte.emplace(fd_.get(), lock_region::rows, LockKind::write);
+    write_at(fd_.get(), bytes, length, offset_of(recno));
+  }
   for (Window* w : {&main_, &aside_})
     if (w->holds(recno))
       std::memcpy(w->bytes.data() + std::size_t{recno - w->first} * length, bytes, length);
+  if (!blocks_.empty()) {
+    const auto rows = static_cast<std::uint32_t>(std::max<std::size_t>(1, block_bytes / length));
+    const auto found = blocks_.find((recno - 1) / rows);
+    if (found != blocks_.end() && found->second.holds(recno))
+      std::memcpy(found->second.bytes.data() + std::size_t{recno - found->second.first} * length,
+                  bytes, length);
+  }
 }
 
 std::uint32_t FileStore::append(const char* bytes) {
@@ -198,6 +270,8 @@ std::uint32_t FileStore::append(const char* bytes) {
   }
   std::string row(bytes, length);
   row.push_back('\x1A');
+  // The row before the count that names it.
+  HeldByte rows_byte(fd_.get(), lock_region::rows, LockKind::write);
   write_at(fd_.get(), row, offset_of(file_count_ + 1));
   ++file_count_;
   write_count();
@@ -224,6 +298,11 @@ void FileStore::write_count() {
 void FileStore::forget_reads() {
   main_.first = 0;
   aside_.first = 0;
+  // Blocks of an exclusive open stay true.
+  if (!exclusive_) {
+    blocks_.clear();
+    blocks_bytes_ = 0;
+  }
 }
 
 void FileStore::refresh_counters() {
@@ -251,11 +330,32 @@ void FileStore::store_counter(std::size_t field, std::int32_t next) {
 
 bool FileStore::lock_header(int retries, int pause_ms) {
   if (exclusive_) return true;
-  return lock_with_retries(fd_.get(), lock_region::header, 1, LockKind::write, retries, pause_ms);
+  if (!lock_with_retries(fd_.get(), lock_region::header, 1, LockKind::write, retries, pause_ms))
+    return false;
+  if (file_locked_) return true;
+  // The byte of the row to come: another open's file lock covers it, and keeps the rows as
+  // they are until it is released.
+  try {
+    appending_ = refresh_count() + 1;
+    if (lock_with_retries(fd_.get(), lock_region::records + appending_, 1, LockKind::write, retries,
+                          pause_ms))
+      return true;
+  } catch (...) {
+    appending_ = 0;
+    unlock(fd_.get(), lock_region::header, 1);
+    throw;
+  }
+  appending_ = 0;
+  unlock(fd_.get(), lock_region::header, 1);
+  return false;
 }
 
 void FileStore::unlock_header() {
-  if (!exclusive_) unlock(fd_.get(), lock_region::header, 1);
+  if (exclusive_) return;
+  if (appending_ != 0 && !file_locked_ && !locked_.count(appending_))
+    unlock(fd_.get(), lock_region::records + appending_, 1);
+  appending_ = 0;
+  unlock(fd_.get(), lock_region::header, 1);
 }
 
 bool FileStore::lock_record(std::uint32_t recno, int retries, int pause_ms) {

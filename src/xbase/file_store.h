@@ -1,17 +1,21 @@
 #pragma once
 // Records of a DBF file. Reads go through a read-ahead window so a walk costs one read() per
 // window, not per row; rows appended to a table open exclusively are gathered and written in
-// batches. In shared use every write goes straight to the file under the caller's locks.
+// batches. In shared use every write goes straight to the file under the caller's locks, and
+// each window is read with the count under the rows byte (file_lock.h): a lock per window,
+// never per row.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/dbf_header.h"
 #include "xbase/file_io.h"
 #include "xbase/memo_file.h"
+#include "xbase/shared_reads.h"
 #include "xbase/table_store.h"
 
 namespace xbase::detail {
@@ -68,8 +72,28 @@ class FileStore final : public TableStore, private MemoSink {
   const MemoFile* memo_file() const { return memo_ ? &*memo_ : nullptr; }
 
  private:
+  // Bytes a read fills whole: sized without being cleared first.
+  class ReadBuffer {
+   public:
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    // The old bytes go when it grows; a read overwrites them in any case.
+    void resize(std::size_t size) {
+      if (size > capacity_) {
+        bytes_ = std::make_unique_for_overwrite<char[]>(size);
+        capacity_ = size;
+      }
+      size_ = size;
+    }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
   struct Window {
-    std::vector<char> bytes;
+    ReadBuffer bytes;
     std::uint32_t first = 0;  // first record held; 0: empty
     std::uint32_t rows = 0;
     bool holds(std::uint32_t recno) const {
@@ -81,6 +105,10 @@ class FileStore final : public TableStore, private MemoSink {
   void open_memo(const std::string& memo_native_path);
   std::uint32_t write_memo(std::uint32_t old_block, std::string_view data, MemoKind kind) override;
   const char* fill(Window& window, std::uint32_t recno, std::uint32_t rows);
+  // A record read out of order from a table open exclusively, through the kept blocks.
+  const char* cached_block(std::uint32_t recno, std::uint32_t& run);
+  // The header's count, checked against the file's size (shared use, under the rows byte).
+  std::uint32_t read_count();
   std::uint64_t offset_of(std::uint32_t recno) const;
   void write_pending();
   void write_count();
@@ -94,12 +122,17 @@ class FileStore final : public TableStore, private MemoSink {
   std::uint32_t file_count_ = 0;  // rows in the file (the header's count)
   Window main_;
   Window aside_;
+  std::size_t ahead_bytes_ = 0;                       // the size of a walk's last window
+  std::unordered_map<std::uint32_t, Window> blocks_;  // by block number
+  std::size_t blocks_bytes_ = 0;
+  ReuseClock blocks_age_;      // since the oldest block was read
   std::vector<char> pending_;  // appended rows not yet written (exclusive use)
   std::uint32_t pending_rows_ = 0;
   bool header_dirty_ = false;
   bool modified_ = false;
   std::set<std::uint32_t> locked_;
   bool file_locked_ = false;
+  std::uint32_t appending_ = 0;  // the row an append holds the byte of (0: none)
 };
 
 }  // namespace xbase::detail

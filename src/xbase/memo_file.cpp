@@ -96,7 +96,9 @@ std::string MemoFile::read(std::uint32_t block) const {
 
 std::uint32_t MemoFile::write(std::uint32_t old_block, std::string_view data, MemoKind kind) {
   if (data.empty()) return 0;
-  if (old_block >= first_block(block_size_)) {
+  // In shared use a memo is never rewritten where it lies: another open may be reading it, and
+  // the row's new block number reaches readers with the row itself.
+  if (!shared_ && old_block >= first_block(block_size_)) {
     const std::uint64_t offset = std::uint64_t{old_block} * block_size_;
     char head[8];
     if (read_at(fd_.get(), head, 8, offset) == 8) {

@@ -25,8 +25,8 @@ class MemoFile final : public MemoSource {
 
   // The stored bytes of the memo at `block` (code page 1252 for text memos).
   std::string read(std::uint32_t block) const override;
-  // Stores a memo, in the old one's blocks when it fits there, else at the end; returns its
-  // first block. An empty memo is block 0 and takes no space.
+  // Stores a memo, in the old one's blocks when it fits there and the file is not shared, else
+  // at the end; returns its first block. An empty memo is block 0 and takes no space.
   std::uint32_t write(std::uint32_t old_block, std::string_view data, MemoKind kind);
   // Appends without reuse (copying memos into a new file).
   std::uint32_t append(std::string_view data, MemoKind kind);

@@ -37,14 +37,27 @@ const Value& blank_of(FieldType type) {
 }  // namespace
 
 Value RecordView::get(std::size_t field) const {
-  const Field& f = (*structure_)[field];
+  Value out;
+  get(field, out);
+  return out;
+}
+
+void RecordView::get_all(std::vector<Value>& out) const {
+  out.resize(structure_->size());
   if (bytes_.empty()) {
-    // At end of file every field reads blank, as the platform shows the phantom record.
-    if (f.type == FieldType::character)
-      return Value(std::string(static_cast<std::size_t>(f.width), ' '));
-    return blank_of(f.type);
+    for (std::size_t i = 0; i < out.size(); ++i) get_blank(i, out[i]);
+    return;
   }
-  return detail::decode(*structure_, f, bytes_.data(), memos_, {});
+  detail::decode_row(*structure_, bytes_.data(), memos_, {}, out.data());
+}
+
+// At end of file every field reads blank, as the platform shows the phantom record.
+void RecordView::get_blank(std::size_t field, Value& out) const {
+  const Field& f = (*structure_)[field];
+  if (f.type == FieldType::character)
+    out = Value(std::string(static_cast<std::size_t>(f.width), ' '));
+  else
+    out = blank_of(f.type);
 }
 
 bool RecordView::is_null(std::size_t field) const {

@@ -3,12 +3,27 @@
 // evaluator (index keys, filters). A view borrows the record bytes; it stays valid until the
 // table moves or writes.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "xbase/field.h"
 #include "xbase/value.h"
 
 namespace xbase {
+
+class MemoSource;
+
+namespace detail {
+std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
+                                     const char* record);
+std::optional<bool> decode_logical(const Structure& structure, const Field& field,
+                                   const char* record);
+void decode(const Structure& structure, const Field& field, const char* record,
+            const MemoSource* memos, std::string_view table, Value& out);
+void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
+                std::string_view table, Value* out);
+}  // namespace detail
 
 // Where memo fields' contents come from (the table's memo file or a cursor's memory).
 class MemoSource {
@@ -31,6 +46,26 @@ class RecordView {
   bool has_record() const { return !bytes_.empty(); }
 
   Value get(std::size_t field) const;
+  // The same into `out`, reusing what it holds: a walk that keeps one value per field reads
+  // every row without allocating for its texts.
+  void get(std::size_t field, Value& out) const {
+    if (bytes_.empty()) return get_blank(field, out);
+    detail::decode(*structure_, (*structure_)[field], bytes_.data(), memos_, {}, out);
+  }
+  // An N, F, I or Y field's value as get() would give it, without making a value; nullopt for
+  // a null, another type, or bytes that get() must judge.
+  std::optional<Decimal> number(std::size_t field) const {
+    if (bytes_.empty()) return std::nullopt;
+    return detail::decode_number(*structure_, (*structure_)[field], bytes_.data());
+  }
+  // An L field's value the same way.
+  std::optional<bool> logical(std::size_t field) const {
+    if (bytes_.empty()) return std::nullopt;
+    return detail::decode_logical(*structure_, (*structure_)[field], bytes_.data());
+  }
+  // Every field into `out` (resized to the field count), reusing what it holds: the fastest way
+  // to read whole rows.
+  void get_all(std::vector<Value>& out) const;
   Value get(std::string_view name) const { return get(structure_->index_of(name)); }
   bool is_null(std::size_t field) const;
   // The field's bytes as stored (code page 1252, blanks kept), for fast key building.
@@ -42,6 +77,8 @@ class RecordView {
   std::string_view bytes() const { return bytes_; }
 
  private:
+  void get_blank(std::size_t field, Value& out) const;
+
   const Structure* structure_;
   std::string_view bytes_;
   std::uint32_t recno_;

@@ -113,7 +113,7 @@ bool Table::exclusive() const {
   return state_->store->exclusive();
 }
 const Structure& Table::structure() const {
-  return state_->store->structure();
+  return *state_->structure;
 }
 const host::FileSystem* Table::files() const {
   return state_->files;
@@ -349,13 +349,12 @@ RecordView Table::view() const {
 
 Value Table::get(std::size_t field) const {
   const State& s = *state_;
-  const Structure& structure = s.store->structure();
   if (s.current == nullptr) return view().get(field);
-  return detail::decode(structure, structure[field], s.current, s.store->memos(), s.name);
+  return detail::decode(*s.structure, (*s.structure)[field], s.current, s.memos, s.name);
 }
 
 Value Table::get(std::string_view field) const {
-  return get(state_->store->structure().index_of(field));
+  return get(state_->structure->index_of(field));
 }
 
 bool Table::deleted() const {
@@ -365,7 +364,7 @@ bool Table::deleted() const {
 RecordView Table::read(std::uint32_t recno) const {
   const State& s = *state_;
   const Structure& structure = s.store->structure();
-  if (recno == 0 || recno > s.store->count())
+  if (recno == 0 || (recno > s.store->count() && recno > s.store->refresh_count()))
     throw Error(condition::record_out_of_range, "Record is out of range.");
   const char* bytes = s.store->record_aside(recno);
   return RecordView(structure, std::string_view(bytes, structure.record_length()), recno,
@@ -383,7 +382,7 @@ void Table::notify(bool before, const RowUpdate& update) {
   }
 }
 
-std::string Table::fresh_copy(bool locked_now) {
+void Table::fresh_copy(bool locked_now, std::string& into) {
   State& s = *state_;
   // A record just locked may have been changed by another process since it was read.
   if (locked_now) {
@@ -391,8 +390,30 @@ std::string Table::fresh_copy(bool locked_now) {
     forget_run();
   }
   s.current = fetch(s.recno, false);
-  return std::string(s.current, s.store->structure().record_length());
+  into.assign(s.current, s.store->structure().record_length());
 }
+
+// The two copies of the record that a write works on: the table's own, kept from write to
+// write, unless a layer above writes again while one is under way.
+class Table::RowCopies {
+ public:
+  explicit RowCopies(State& s) : s_(s), own_(!s.writing) {
+    if (own_) s_.writing = true;
+  }
+  ~RowCopies() {
+    if (own_) s_.writing = false;
+  }
+  RowCopies(const RowCopies&) = delete;
+  RowCopies& operator=(const RowCopies&) = delete;
+  std::string& before() { return own_ ? s_.row_before : before_; }
+  std::string& after() { return own_ ? s_.row_after : after_; }
+
+ private:
+  State& s_;
+  bool own_;
+  std::string before_;
+  std::string after_;
+};
 
 void Table::write_row(RowChange change, const std::string& before, const std::string& after) {
   State& s = *state_;
@@ -435,16 +456,35 @@ void Table::replace(std::initializer_list<Assignment> values) {
 }
 
 void Table::replace(const std::vector<Assignment>& values) {
-  State& s = *state_;
-  if (s.eof) end_of_file();
-  const Structure& structure = *s.structure;
+  if (state_->eof) end_of_file();
   const std::vector<std::size_t> fields = field_indexes(values);
+  std::vector<const Value*> given;
+  given.reserve(values.size());
+  for (const auto& [name, value] : values) given.push_back(&value);
+  replace_fields(fields, given);
+}
+
+void Table::replace(std::size_t field, Value value) {
+  if (state_->eof) end_of_file();
+  if (field >= state_->structure->size())
+    throw Error(condition::variable_not_found, "Field number is out of range.");
+  check_writable(field);
+  const Value* given = &value;
+  replace_fields({&field, 1}, {&given, 1});
+}
+
+void Table::replace_fields(std::span<const std::size_t> fields,
+                           std::span<const Value* const> values) {
+  State& s = *state_;
+  const Structure& structure = *s.structure;
   WriteLock lock(*s.store, s.recno, *s.env, record_locked(s.recno));
-  std::string before = fresh_copy(lock.taken());
-  std::string after = before;
+  RowCopies copies(s);
+  std::string& before = copies.before();
+  std::string& after = copies.after();
+  fresh_copy(lock.taken(), before);
+  after = before;
   for (std::size_t i = 0; i < values.size(); ++i)
-    detail::encode(structure, structure[fields[i]], values[i].second, after.data(),
-                   s.store->memo_sink());
+    detail::encode(structure, structure[fields[i]], *values[i], after.data(), s.store->memo_sink());
   write_row(RowChange::replace, before, after);
 }
 
@@ -507,9 +547,12 @@ void Table::set_deleted_flag(bool deleted) {
   State& s = *state_;
   if (s.eof) end_of_file();
   WriteLock lock(*s.store, s.recno, *s.env, record_locked(s.recno));
-  std::string before = fresh_copy(lock.taken());
+  RowCopies copies(s);
+  std::string& before = copies.before();
+  std::string& after = copies.after();
+  fresh_copy(lock.taken(), before);
   if ((before[0] == '*') == deleted) return;
-  std::string after = before;
+  after = before;
   after[0] = deleted ? '*' : ' ';
   write_row(deleted ? RowChange::remove : RowChange::recall, before, after);
 }

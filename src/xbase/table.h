@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,6 +116,7 @@ class Table {
   // Each write locks the record for its duration when the table is shared and the record is
   // not locked already (Error(record_in_use_other) after the retries).
   void replace(std::string_view field, Value value);
+  void replace(std::size_t field, Value value);
   void replace(std::initializer_list<Assignment> values);
   void replace(const std::vector<Assignment>& values);
   // Appends a blank row (autoincrementing columns numbered) and makes it current.
@@ -170,10 +172,12 @@ class Table {
   bool position_on(std::uint32_t recno, bool forward);
   void at_end();
   void notify(bool before, const RowUpdate& update);
-  std::string fresh_copy(bool locked_now);
+  void fresh_copy(bool locked_now, std::string& into);
+  class RowCopies;
   void write_row(RowChange change, const std::string& before, const std::string& after);
   void check_writable(std::size_t field) const;
   std::vector<std::size_t> field_indexes(const std::vector<Assignment>& values) const;
+  void replace_fields(std::span<const std::size_t> fields, std::span<const Value* const> values);
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
                const StructureChange* change);

@@ -38,6 +38,10 @@ struct Table::State {
   bool found = false;
   std::set<std::uint32_t> locked;  // records this table locked
   bool file_locked = false;
+  // The record before and after a write, kept from write to write (Table::RowCopies).
+  std::string row_before;
+  std::string row_after;
+  bool writing = false;
 
   std::vector<std::shared_ptr<TableObserver>> observers;
   std::shared_ptr<RecordOrder> order;

@@ -49,7 +49,8 @@ class TableStore {
   // The structure with the counters as they are now.
   virtual Structure& mutable_structure() = 0;
 
-  // Locks; all succeed at once on exclusive tables and in memory.
+  // Locks; all succeed at once on exclusive tables and in memory. The header lock of an append
+  // also takes the row to come, so that it waits for another open's file lock.
   virtual bool lock_header(int retries, int pause_ms) = 0;
   virtual void unlock_header() = 0;
   virtual bool lock_record(std::uint32_t recno, int retries, int pause_ms) = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // One field value as the program sees it: UTF-8 text, exact decimals, dates, or null.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -43,6 +45,30 @@ class Value {
   Value(bool logical) : data_(logical) {}                     // NOLINT
   static Value binary(std::string bytes) { return Value(Binary{std::move(bytes)}); }
   static Value null() { return Value(); }
+
+  // Makes the value the text `utf8`, reusing the buffer of a text it holds (a walk that reads
+  // the same field of every row allocates once).
+  void assign_text(std::string_view utf8) {
+    auto* held = std::get_if<std::string>(&data_);
+    if (held == nullptr) {
+      data_.emplace<std::string>(utf8);
+    } else if (held->size() == utf8.size()) {
+      // A fixed-width field gives texts of one length: copied over the old one.
+      if (!utf8.empty()) std::memcpy(held->data(), utf8.data(), utf8.size());
+    } else {
+      held->assign(utf8);
+    }
+  }
+
+  // Makes the value a number, date, flag or other plain kind, in place.
+  template <typename T>
+  void set(T plain) {
+    static_assert(std::is_trivially_copyable_v<T>, "texts go through assign_text");
+    if (auto* held = std::get_if<T>(&data_))
+      *held = plain;
+    else
+      data_.template emplace<T>(plain);
+  }
 
   ValueKind kind() const { return static_cast<ValueKind>(data_.index()); }
   bool is_null() const { return kind() == ValueKind::null; }

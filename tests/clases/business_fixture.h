@@ -38,22 +38,7 @@ class BusinessFixture : public RunFixture {
   velmora::app& oapp() { return *run_.oapp; }
 
   // The usual document types: invoices, credit and debit notes, tickets, collections.
-  void standard_types() {
-    tables_.sales_types({
-        {.codigo = "FA", .funcion = "VENTA", .nombre = "FACTURA", .ivasuma = true},
-        {.codigo = "NC", .funcion = "CREDITO", .nombre = "NOTA DE CREDITO", .ivaresta = true},
-        {.codigo = "ND", .funcion = "DEBITO", .nombre = "NOTA DE DEBITO", .ivasuma = true},
-        {.codigo = "RC", .funcion = "COBRANZA", .nombre = "RECIBO"},
-        {.codigo = "PR", .funcion = "PRESUPUESTO", .nombre = "PRESUPUESTO"},
-        {.codigo = "FX", .funcion = "VENTA", .nombre = "VENTA SIN LIBRO"},
-        {.codigo = "TK", .funcion = "VENTA", .nombre = "TIQUE", .tique = true},
-        {.codigo = "TC",
-         .funcion = "CREDITO",
-         .nombre = "DEVOLUCION TIQUE",
-         .funcst = "ENTRADA",
-         .tique = true},
-    });
-  }
+  void standard_types() { tables_.standard_sales_types(); }
 
   static xbase::Decimal number(const velmora::vacio& r, const std::string& name) {
     const xbase::Value* v = r.propiedad(name);

@@ -345,3 +345,35 @@ TEST_F(SalesFigures, ThePerDocumentStepUsesTheShortTestAndTheCallersKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sums gathered over a walk end as adding document by document ends, also where a sum no
+// longer fits its column with all its decimals.
+TEST_F(SalesFigures, GatheredSumsEndAsSumsWrittenOneByOne) {
+  using velmora::negocio::cursor_resultado;
+  const std::vector<xbase::FieldSpec> columnas = {velmora::negocio::columna_numero("n", 6, 2),
+                                                  velmora::negocio::columna_numero("m", 6, 2)};
+  cursor_resultado uno_a_uno(run_.session(), "UNO", columnas);
+  cursor_resultado juntos(run_.session(), "JUNTOS", columnas);
+  for (cursor_resultado* c : {&uno_a_uno, &juntos}) {
+    (*c)->append({{"n", xbase::Value(dec("0"))}, {"m", xbase::Value(dec("0"))}});
+    (*c)->append({{"n", xbase::Value(dec("0"))}, {"m", xbase::Value(dec("0"))}});
+  }
+  // Row 1's n and row 2's m: past 999.99 the column keeps one decimal, past 9999.9 none, and
+  // each sum goes on from what the column kept.
+  const char* const importes[] = {"999.98", "0.01", "0.07", "0.04", "-0.05", "9000.01", "0.5"};
+  for (const char* importe : importes)
+    for (const std::uint32_t fila : {1u, 2u}) {
+      uno_a_uno->go_to(fila);
+      uno_a_uno.sumar(fila == 1 ? "n" : "m", dec(importe));
+      juntos->go_to(fila);
+      juntos.acumular(fila == 1 ? "n" : "m", dec(importe));
+    }
+  juntos.volcar();
+  EXPECT_EQ(juntos->recno(), 2u);  // where it was
+  EXPECT_EQ(rows_of("JUNTOS"), rows_of("UNO"));
+  EXPECT_EQ(rows_of("JUNTOS"), (Rows{{"10001.00", "0.00"}, {"0.00", "10001.00"}}));
+}
+
+}  // namespace

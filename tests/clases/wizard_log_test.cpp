@@ -2,7 +2,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include <functional>
+
 #include "clases/wizard_fixture.h"
+#include "host/codepage.h"
 
 namespace {
 
@@ -78,6 +81,48 @@ TEST_F(WizardLog, ProgressIgnoresZeroAndShowsAnythingAboveTheMaximumAsTheMaximum
   for (const Step& step : steps) {
     form_.registrar_progreso(step.value);
     EXPECT_EQ(bar()->value(), step.shown) << step.value.value_or(-1);
+  }
+}
+
+TEST_F(WizardLog, TheBoxAlwaysShowsWhatReadingTheWholeFileShows) {
+  // What the box would show had it read the whole file now.
+  auto whole_file = [&](const std::string& folder) {
+    QPlainTextEdit fresh;
+    fresh.setPlainText(QString::fromStdString(host::cp1252::to_utf8(log_bytes(folder))));
+    return fresh.toPlainText().toStdString();
+  };
+  form_.carpeta_actual_sistema(kPrograma);
+  const std::string log = kPrograma + "log_transicion.txt";
+  struct Step {
+    const char* what;
+    std::function<void()> before;  // something done to the file before the next line
+    std::string folder = kPrograma;
+  };
+  const Step steps[] = {
+      {"first line", [] {}},
+      {"second line", [] {}},
+      {"a line another writer added", [&] { files().write_file(log, log_bytes() + "ajeno\r\n"); }},
+      {"half a line end left by another writer",
+       [&] { files().write_file(log, log_bytes() + "a medias\r"); }},
+      {"a line end written in two pieces",
+       [&] {
+         files().write_file(log, log_bytes() + "en dos\r");
+         form_.show_log_file();
+         files().write_file(log, log_bytes() + "\n");
+       }},
+      {"a new, longer file of the same name",
+       [&] { files().write_file(log, std::string(3000, 'x') + "\r\n"); }},
+      {"a new, shorter file", [&] { files().write_file(log, "corto\r\n"); }},
+      {"an emptied file", [&] { files().write_file(log, ""); }},
+      {"another folder", [&] { files().make_folders("C:\\Otra"); }, "C:\\Otra\\"},
+      {"back to the first folder", [] {}},
+  };
+  for (const Step& step : steps) {
+    step.before();
+    form_.carpeta_actual_sistema(step.folder);
+    form_.registrar_log(step.what);
+    EXPECT_EQ(edit1()->toPlainText().toStdString(), whole_file(step.folder)) << step.what;
+    EXPECT_EQ(edit1()->textCursor().position(), edit1()->toPlainText().size()) << step.what;
   }
 }
 

@@ -98,6 +98,15 @@ TEST_F(Damaged, BrokenTablesAreConditionTwoThousandNinetyOne) {
       {"letters in a number",
        [&](std::string& d, std::string&) { d.replace(field_n, 5, "  1x2"); }},
       {"impossible date", [&](std::string& d, std::string&) { d.replace(field_d, 8, "20261341"); }},
+      {"date with a sign past the digits",
+       [&](std::string& d, std::string&) { d.replace(field_d, 8, "2026:102"); }},
+      {"date half blank", [&](std::string& d, std::string&) { d.replace(field_d, 8, "2026    "); }},
+      {"number with two points",
+       [&](std::string& d, std::string&) { d.replace(field_n, 5, "1.2.3"); }},
+      {"number broken by a blank",
+       [&](std::string& d, std::string&) { d.replace(field_n, 5, " 1 2 "); }},
+      {"a sign and nothing else",
+       [&](std::string& d, std::string&) { d.replace(field_n, 5, "   -."); }},
       {"memo block beyond the memo file",
        [&](std::string& d, std::string&) { put_u32(d, field_m, 900000); }},
       {"memo block inside the memo header",
@@ -118,6 +127,31 @@ TEST_F(Damaged, BrokenTablesAreConditionTwoThousandNinetyOne) {
   write("C:\\data\\good.dbf", dbf);
   write("C:\\data\\good.fpt", fpt);
   read_all();
+}
+
+TEST_F(Damaged, NumbersInEveryFormThatWritersLeave) {
+  // One N(20,2) column; each case puts its bytes in the field and reads the value back.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"               12.50", "12.50"},
+      {"              -12.50", "-12.50"},
+      {"+3                  ", "3.00"},
+      {"                  7.", "7.00"},
+      {"                 .25", "0.25"},
+      {"              -0.004", "0.00"},  // more decimals than the column: rounded
+      {"               1.005", "1.01"},
+      {"                   0", "0.00"},
+      {"                    ", "0.00"},
+      {std::string(20, '\0'), "0.00"},
+      {"00000000000000012.50", "12.50"},  // more than 18 digits, most of them leading zeros
+      {"123456789012345678.9", "123456789012345678.90"},
+  };
+  for (const auto& [stored, shown] : cases) {
+    write("C:\\data\\n.dbf", old_layout(0x03, {{"N", 'N', 20, 2}}, {" " + stored}));
+    Table t = Table::open(files(), "C:\\data\\n.dbf", OpenMode::shared, env);
+    t.go_top();
+    EXPECT_EQ(t.get("N").number().to_string(), shown) << "[" << stored << "]";
+    EXPECT_EQ(t.get("N").number().scale(), 2) << "[" << stored << "]";
+  }
 }
 
 TEST_F(Damaged, NotATableAndMissingMemo) {

@@ -15,9 +15,12 @@ using xbase_test::column;
 using xbase_test::expect_condition;
 using Clock = std::chrono::steady_clock;
 
-// Another process that opens the table, optionally locks one record, and holds on until told.
+// Another process that opens the table, optionally locks one record (or the whole file), and
+// holds on until told.
 class OtherProcess {
  public:
+  static constexpr std::uint32_t whole_file = ~std::uint32_t{0};
+
   OtherProcess(const host::FileSystem& files, const Environment& env, OpenMode mode,
                std::uint32_t record_to_lock) {
     int ready[2], done[2];
@@ -28,7 +31,11 @@ class OtherProcess {
       std::optional<Table> table;
       try {
         table.emplace(Table::open(files, "C:\\data\\shared.dbf", mode, env));
-        if (record_to_lock != 0 && !table->lock_record(record_to_lock)) c = 'n';
+        if (record_to_lock == whole_file) {
+          if (!table->lock_file()) c = 'n';
+        } else if (record_to_lock != 0 && !table->lock_record(record_to_lock)) {
+          c = 'n';
+        }
       } catch (...) {
         c = 'e';
       }
@@ -114,6 +121,27 @@ TEST_F(Locking, ARecordLockBlocksThatRecordOnly) {
   mine.unlock_all();
   EXPECT_TRUE(mine.lock_file());
   EXPECT_TRUE(mine.record_locked(2));
+}
+
+TEST_F(Locking, AnAppendWaitsForAnotherProcesssFileLockAndThenFails) {
+  Table mine = open(OpenMode::shared);
+  {
+    OtherProcess other(files(), env, OpenMode::shared, OtherProcess::whole_file);
+    ASSERT_TRUE(other.ok());
+    const auto start = Clock::now();
+    expect_condition(condition::file_in_use_other, [&] { mine.append({{"K", std::int32_t{4}}}); });
+    EXPECT_GE(Clock::now() - start,
+              std::chrono::milliseconds(env.lock_retries * env.lock_retry_ms));
+    expect_condition(condition::file_in_use_other, [&] { mine.append_blank(); });
+    EXPECT_EQ(mine.record_count(), 3u);
+  }
+  mine.append({{"K", std::int32_t{4}}});
+  EXPECT_EQ(mine.record_count(), 4u);
+  EXPECT_EQ(mine.get("K").integer(), 4);
+  // A file lock of this open's own does not stop it.
+  ASSERT_TRUE(mine.lock_file());
+  mine.append({{"K", std::int32_t{5}}});
+  EXPECT_EQ(mine.record_count(), 5u);
 }
 
 TEST_F(Locking, AWriteElsewhereIsSeenOnceTheRecordIsLocked) {

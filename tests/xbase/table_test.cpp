@@ -76,6 +76,20 @@ TEST_F(Tables, EveryTypeIsWrittenAndReadBackAfterReopening) {
   EXPECT_EQ(t.get("BYTES").bytes(), std::string("\0\1\2", 3));
   EXPECT_EQ(t.get("PICTURE").bytes(), "GIF89a");
   EXPECT_EQ(t.get("BLOB").bytes(), std::string(1000, 'z'));
+  // A row read whole into values kept from row to row reads as field by field, whatever each
+  // value held before.
+  std::vector<Value> kept(t.structure().size(), Value(std::int32_t{7}));
+  for (std::uint32_t r : {1u, 2u, 1u}) {
+    t.go_to(r);
+    t.view().get_all(kept);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i], t.get(i)) << "row " << r << " field " << t.structure()[i].name;
+      Value one(std::string("x"));
+      t.view().get(i, one);
+      EXPECT_EQ(one, t.get(i)) << "row " << r << " field " << t.structure()[i].name;
+    }
+  }
+  t.go_top();
   t.skip();
   EXPECT_EQ(t.get("ID").integer(), 2);
   EXPECT_EQ(t.get("NAME").text(), std::string(12, ' '));

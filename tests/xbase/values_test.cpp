@@ -47,11 +47,71 @@ TEST(Decimal, SumsOfTenthsStayExact) {
   EXPECT_EQ(*Decimal::parse("2.50"), *Decimal::parse("2.5"));
 }
 
+TEST(Decimal, OrdersAndDividesAlikeAtEveryMagnitude) {
+  // Amounts that fit 64 bits and amounts that need all 128, of mixed scales and signs.
+  const char* const sorted[] = {"-99999999999999999999999999999999.999999",
+                                "-9223372036854775808",
+                                "-12.5",
+                                "-12.499999999999999999",
+                                "-0.000000000000000001",
+                                "0",
+                                "0.01",
+                                "0.1000",
+                                "0.11",
+                                "9223372036854775807",
+                                "9223372036854775807.5",
+                                "99999999999999999999999999999999.999999"};
+  for (std::size_t i = 0; i < std::size(sorted); ++i)
+    for (std::size_t j = 0; j < std::size(sorted); ++j) {
+      const Decimal a = *Decimal::parse(sorted[i]);
+      const Decimal b = *Decimal::parse(sorted[j]);
+      EXPECT_EQ(a < b, i < j) << sorted[i] << " < " << sorted[j];
+      EXPECT_EQ(a == b, i == j) << sorted[i] << " == " << sorted[j];
+    }
+  struct Division {
+    const char* a;
+    const char* b;
+    int places;
+    const char* quotient;
+  } divisions[] = {
+      {"7", "2", 0, "4"},
+      {"-7", "2", 0, "-4"},
+      {"7", "-2", 0, "-4"},
+      {"-7", "-2", 0, "4"},
+      {"1", "3", 12, "0.333333333333"},
+      {"-2", "3", 12, "-0.666666666667"},
+      {"9223372036854775807", "1", 0, "9223372036854775807"},
+      {"-9223372036854775808", "-1", 0, "9223372036854775808"},
+      {"100000000000000000000", "3", 2, "33333333333333333333.33"},
+  };
+  for (const Division& d : divisions)
+    EXPECT_EQ(Decimal::divide(*Decimal::parse(d.a), *Decimal::parse(d.b), d.places)->to_string(),
+              d.quotient)
+        << d.a << " / " << d.b;
+}
+
 TEST(Decimal, RoundsHalfAwayFromZeroAndRefusesWhatDoesNotFit) {
   EXPECT_EQ(Decimal::parse("2.345")->rounded(2).to_string(), "2.35");
   EXPECT_EQ(Decimal::parse("-2.345")->rounded(2).to_string(), "-2.35");
   EXPECT_EQ(Decimal::parse("2.344")->rounded(2).to_string(), "2.34");
   EXPECT_EQ(*Decimal::parse("12.5")->format(6, 2), " 12.50");
+  struct Shown {
+    const char* value;
+    int width;
+    int places;
+    const char* text;
+  } shown[] = {
+      {"0", 4, 2, "0.00"},
+      {"-0.5", 6, 1, "  -0.5"},
+      {"7", 3, 0, "  7"},
+      {"1234567", 7, 0, "1234567"},
+      {"-98765.4321", 12, 4, " -98765.4321"},
+      {"12345678901234567", 20, 0, "   12345678901234567"},
+      {"0.000001", 9, 6, " 0.000001"},
+      {"99.995", 6, 2, "100.00"},
+  };
+  for (const Shown& c : shown)
+    EXPECT_EQ(Decimal::parse(c.value)->format(c.width, c.places), std::string(c.text)) << c.value;
   EXPECT_FALSE(Decimal::parse("1234.5")->format(6, 2));
   EXPECT_THROW(Decimal(std::int64_t{1} << 62) * Decimal(std::int64_t{1} << 62) *
                    Decimal(std::int64_t{1} << 62),
@@ -69,6 +129,17 @@ TEST(Date, JulianDaysAndTexts) {
   EXPECT_FALSE(Date::from_dtos("20260230"));
   EXPECT_FALSE(Date::from_dtos("2026x307"));
   EXPECT_EQ((Date{2024, 2, 28}.plus_days(1)), (Date{2024, 2, 29}));
+  // Every day a T field can hold, from 0001-01-01 to 9999-12-31, comes back the same, also
+  // through its YYYYMMDD text.
+  int wrong = 0;
+  Date previous = Date::from_julian(1721425);
+  for (std::int32_t j = 1721426; j <= 5373484; ++j) {
+    const Date d = Date::from_julian(j);
+    if (!d.valid() || d.julian() != j || !(previous < d) || Date::from_dtos(d.dtos()) != d) ++wrong;
+    previous = d;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Date::from_julian(5373484), (Date{9999, 12, 31}));
 }
 
 TEST(Environment, WorkingFormatsDayMonthFourDigitYear) {

@@ -115,7 +115,8 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
   return page_of(total - 1, 0);
 }
 
-std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound) {
+BTree::Step BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound,
+                           std::vector<Step>* path) {
   const std::size_t length = shape_.length;
   const auto before = [&](const Node& n, std::size_t i) {
     const auto key = n.key(i, length);
@@ -134,24 +135,28 @@ std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t re
     return lo;
   };
 
-  std::vector<Step> path;
   std::uint32_t page = root_;
-  for (;;) {
-    if (path.size() > max_depth) throw_corrupt("index tree too deep");
+  for (std::size_t depth = 0;; ++depth) {
+    if (depth > max_depth) throw_corrupt("index tree too deep");
     const Node& n = node(page);
     const std::size_t i = search(n);
     if (n.leaf) {
-      path.push_back({page, i});
-      return path;
+      if (path) path->push_back({page, i});
+      return {page, i};
     }
     const std::size_t child = std::min(i, n.size() - 1);
-    path.push_back({page, child});
+    if (path) path->push_back({page, child});
     page = n.children[child];
   }
 }
 
-Position BTree::leaf_position(const std::vector<Step>& path) {
-  const Step& at = path.back();
+std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound) {
+  std::vector<Step> path;
+  descend(probe, recno, bound, &path);
+  return path;
+}
+
+Position BTree::leaf_position(Step at) {
   const Node& leaf = node(at.page);
   if (at.index < leaf.size()) return {at.page, static_cast<std::uint32_t>(at.index)};
   if (leaf.empty()) return {};
@@ -159,11 +164,41 @@ Position BTree::leaf_position(const std::vector<Step>& path) {
 }
 
 Position BTree::lower_bound(std::string_view probe, std::uint32_t recno) {
-  return leaf_position(descend(probe, recno, Bound::lower));
+  return leaf_position(descend(probe, recno, Bound::lower, nullptr));
+}
+
+Position BTree::lower_bound_near(std::string_view probe, Position near) {
+  if (!near.valid()) return lower_bound(probe);
+  const std::size_t length = shape_.length;
+  // The first key of `leaf` not below the probe, when the leaf holds it.
+  const auto within = [&](std::uint32_t page, const Node& leaf) -> Position {
+    if (!leaf.leaf || leaf.empty()) return {};
+    const auto below = [&](std::size_t i) {
+      return compare_prefix(leaf.key(i, length), probe) < 0;
+    };
+    if (below(leaf.size() - 1)) return {};
+    std::size_t lo = 0, hi = leaf.size() - 1;
+    if (!below(0)) return {page, 0};
+    while (lo + 1 < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      (below(mid) ? lo : hi) = mid;
+    }
+    return {page, static_cast<std::uint32_t>(hi)};
+  };
+  const Node& leaf = node(near.page);
+  if (leaf.leaf && !leaf.empty() && compare_prefix(leaf.key(0, length), probe) < 0) {
+    if (const Position at = within(near.page, leaf); at.valid()) return at;
+    // Every key here is below the probe: the answer starts the next leaf, or lies in it.
+    if (leaf.right != no_page) {
+      const std::uint32_t right = leaf.right;
+      if (const Position at = within(right, node(right)); at.valid()) return at;
+    }
+  }
+  return lower_bound(probe);
 }
 
 Position BTree::upper_bound(std::string_view probe) {
-  return leaf_position(descend(probe, 0, Bound::upper));
+  return leaf_position(descend(probe, 0, Bound::upper, nullptr));
 }
 
 Position BTree::find(std::string_view key, std::uint32_t recno) {

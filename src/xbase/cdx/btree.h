@@ -47,6 +47,9 @@ class BTree {
   // First pair whose key, cut to the probe's length, is not below the probe; with a
   // full-length probe, pairs of an equal key also compare by record number.
   Position lower_bound(std::string_view probe, std::uint32_t recno = 0);
+  // The same as lower_bound(probe), looking first in the leaf of `near` (a position of this
+  // tree) and the one after it: look-ups one after another often land there.
+  Position lower_bound_near(std::string_view probe, Position near);
   // First pair whose key, cut to the probe's length, is above the probe.
   Position upper_bound(std::string_view probe);
   Position find(std::string_view key, std::uint32_t recno);
@@ -69,8 +72,10 @@ class BTree {
   enum class Bound { lower, upper };
   const Node& node(std::uint32_t page) { return pages_->node(page, shape_); }
   Node& edit(std::uint32_t page) { return pages_->edit(page, shape_); }
+  // The leaf step for the probe, with the steps from the root in `path` when one is given.
+  Step descend(std::string_view probe, std::uint32_t recno, Bound bound, std::vector<Step>* path);
   std::vector<Step> descend(std::string_view probe, std::uint32_t recno, Bound bound);
-  Position leaf_position(const std::vector<Step>& path);
+  Position leaf_position(Step at);
   void repair_upwards(std::vector<Step>& path, std::size_t level);
   void remove_child(std::vector<Step>& path, std::size_t level);
   void collapse_root();

@@ -132,7 +132,15 @@ std::optional<std::string> normalize_tag_name(std::string_view name) {
 }
 
 CompoundFile::CompoundFile(std::unique_ptr<PageStore> store)
-    : store_(std::move(store)), pages_(std::make_unique<Pages>(*store_)) {}
+    : store_(std::move(store)), pages_(std::make_unique<Pages>(*store_)) {
+  pages_->set_before_read([this] {
+    if (!checking_reads_ || checked_read_locked_) return;
+    store_->lock(false);
+    checked_read_locked_ = true;
+    const std::string head = pages_->read(0, header::key_length);
+    if (get_be32(head, header::counter) != counter_) throw SnapshotMoved{};
+  });
+}
 
 std::unique_ptr<CompoundFile> CompoundFile::create(std::unique_ptr<PageStore> store,
                                                    std::uint32_t record_count) {
@@ -212,6 +220,9 @@ std::vector<TagInfo> CompoundFile::tags() const {
 }
 
 CompoundFile::Tag* CompoundFile::tag(std::string_view name) {
+  // Most callers name a tag as the directory holds it.
+  for (Tag& t : tags_)
+    if (t.info.name == name) return &t;
   const auto normal = normalize_tag_name(name);
   if (!normal) return nullptr;
   for (Tag& t : tags_)
@@ -300,6 +311,19 @@ bool CompoundFile::refresh() {
   const std::string head = pages_->read(0, header::key_length);
   if (get_be32(head, header::counter) == counter_) return false;
   load(true);
+  return true;
+}
+
+void CompoundFile::begin_checked_reads() {
+  checked_read_locked_ = false;
+  checking_reads_ = true;
+}
+
+bool CompoundFile::end_checked_reads() {
+  checking_reads_ = false;
+  if (!checked_read_locked_) return false;
+  checked_read_locked_ = false;
+  store_->unlock();
   return true;
 }
 

@@ -18,6 +18,9 @@ namespace xbase::cdx {
 
 enum class TagType : std::uint8_t { regular, unique, candidate };
 
+// Thrown by a checked read when the file changed under the nodes held; not an error.
+struct SnapshotMoved {};
+
 // The words in which tags report their type and order.
 std::string_view tag_type_name(TagType type);  // "REGULAR", "UNIQUE", "CANDIDATE"
 
@@ -66,6 +69,14 @@ class CompoundFile {
   // Rereads everything when another process wrote the file since it was read; true then.
   bool refresh();
 
+  // Reads against the nodes held, for a file that other processes share: until
+  // end_checked_reads(), the first node that must be read from the file locks the file for
+  // reading and checks that nobody wrote it since it was read; when somebody did, throws
+  // SnapshotMoved and the caller refreshes. end_checked_reads() releases that lock and tells
+  // whether it was taken (and so the file checked).
+  void begin_checked_reads();
+  bool end_checked_reads();
+
   PageStore& store() { return *store_; }
 
   CompoundFile(const CompoundFile&) = delete;
@@ -90,6 +101,8 @@ class CompoundFile {
   std::uint32_t record_count_ = 0;
   std::uint32_t counter_ = 0;
   bool changed_ = false;
+  bool checking_reads_ = false;
+  bool checked_read_locked_ = false;
 };
 
 // Tag names as the directory holds them: trimmed, upper case; nullopt when empty, too long

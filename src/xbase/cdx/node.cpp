@@ -192,15 +192,23 @@ Node decode_leaf(std::string_view page, Node node, std::size_t count, KeyShape s
   const std::size_t entries_end = node::leaf_entries + count * entry_bytes;
   if (entries_end > page_size) throw_corrupt("leaf node holds too many keys");
 
-  node.keys.reserve(count * shape.length);
-  node.recnos.reserve(count);
+  // Each key is rebuilt in place: the bytes it shares with the key before, its stored bytes,
+  // its dropped trailing blanks.
+  const std::size_t length = shape.length;
+  node.keys.resize(count * length);
+  node.recnos.resize(count);
   std::size_t key_end = page_size;  // keys are packed from here backwards
-  std::string key(shape.length, shape.blank);
   for (std::size_t i = 0; i < count; ++i) {
+    // The entry's bytes, little-endian: one load where eight bytes lie within the page.
+    const std::size_t entry_at = node::leaf_entries + i * entry_bytes;
     std::uint64_t bits = 0;
-    for (unsigned b = entry_bytes; b-- > 0;)
-      bits =
-          (bits << 8) | static_cast<unsigned char>(page[node::leaf_entries + i * entry_bytes + b]);
+    if (entry_at + 8 <= page_size && std::endian::native == std::endian::little) {
+      std::memcpy(&bits, page.data() + entry_at, 8);
+      if (entry_bytes < 8) bits &= (std::uint64_t{1} << (8 * entry_bytes)) - 1;
+    } else {
+      for (unsigned b = entry_bytes; b-- > 0;)
+        bits = (bits << 8) | static_cast<unsigned char>(page[entry_at + b]);
+    }
     const auto take = [&bits](unsigned width) {
       const std::uint64_t value = width == 0 ? 0 : bits & ((std::uint64_t{1} << width) - 1);
       bits >>= width;
@@ -210,21 +218,21 @@ Node decode_leaf(std::string_view page, Node node, std::size_t count, KeyShape s
     const std::size_t duplicate = take(duplicate_bits);
     const std::size_t trailing = take(trailing_bits);
     if (recno == 0) throw_corrupt("leaf key without a record");
-    if ((i == 0 && duplicate != 0) || duplicate + trailing > shape.length)
+    if ((i == 0 && duplicate != 0) || duplicate + trailing > length)
       throw_corrupt("leaf key with impossible compression counts");
-    const std::size_t stored = shape.length - duplicate - trailing;
+    const std::size_t stored = length - duplicate - trailing;
     if (stored > key_end - entries_end) throw_corrupt("leaf keys overlap their entries");
     key_end -= stored;
-    key.replace(duplicate, stored, page.substr(key_end, stored));
-    std::fill(key.begin() + static_cast<std::ptrdiff_t>(shape.length - trailing), key.end(),
-              shape.blank);
+    char* key = node.keys.data() + i * length;
+    if (duplicate > 0) std::memcpy(key, key - length, duplicate);
+    std::memcpy(key + duplicate, page.data() + key_end, stored);
+    std::memset(key + length - trailing, shape.blank, trailing);
     if (i > 0) {
-      const int order = std::string_view(key).compare(node.key(i - 1, shape.length));
-      if (order < 0 || (order == 0 && recno <= node.recnos.back()))
+      const int order = std::memcmp(key, key - length, length);
+      if (order < 0 || (order == 0 && recno <= node.recnos[i - 1]))
         throw_corrupt("leaf keys out of order");
     }
-    node.keys.append(key);
-    node.recnos.push_back(recno);
+    node.recnos[i] = recno;
   }
   return node;
 }

@@ -2,6 +2,7 @@
 // The pages of one index file: decoded nodes cached and written back on flush, pages handed
 // out from the free list or the end of the file.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,8 @@ class Pages {
   void flush();
   // Forgets what was read, for a file that another process may have changed.
   void drop_cache();
+  // Called before a node is read from the store (never for the nodes held); empty: none.
+  void set_before_read(std::function<void()> hook) { before_read_ = std::move(hook); }
 
  private:
   struct Cached {
@@ -46,12 +49,24 @@ class Pages {
   };
   Cached& load(std::uint32_t page, KeyShape shape);
   std::uint32_t take_page();
+  void forget_last() { last_ = nullptr; }
+  // A page's bytes as the file holds them, through the runs of pages read.
+  std::string_view stored_page(std::uint32_t page);
+  // Puts bytes written at `offset` into the runs held (and keeps runs written whole).
+  void write_runs(std::uint64_t offset, std::string_view bytes);
+  void forget_runs();
 
   PageStore& store_;
   std::uint32_t end_ = 0;
   std::uint32_t free_ = no_page;
   std::size_t dirty_ = 0;  // changes since the last flush
   std::unordered_map<std::uint32_t, Cached> cache_;
+  // The node last asked for (entries of the map stay where they are until erased).
+  std::uint32_t last_page_ = no_page;
+  Cached* last_ = nullptr;
+  std::function<void()> before_read_;
+  std::unordered_map<std::uint32_t, std::string> runs_;  // by offset / run length
+  std::size_t runs_bytes_ = 0;
 };
 
 }  // namespace xbase::cdx

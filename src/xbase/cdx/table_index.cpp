@@ -133,6 +133,7 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
       throw;
     }
     if (shared) file_->store().unlock();
+    checked_.restart();
   } catch (const Error& e) {
     file_.reset();
     tags_.clear();
@@ -163,6 +164,9 @@ void TableIndex::compile_tags(const Table& table) {
 }
 
 TableIndex::Tag* TableIndex::tag(std::string_view name) {
+  // Most callers name a tag as the file holds it.
+  for (auto& t : tags_)
+    if (t->info.name == name) return t.get();
   const auto normal = cdx::normalize_tag_name(name);
   if (!normal) return nullptr;
   for (auto& t : tags_)
@@ -461,9 +465,12 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
   auto* order = dynamic_cast<TagOrder*>(table.order().get());
   if (!order || &order->index() != this)
     throw Error(index_condition::no_order, "Table has no index order set.");
-  Guard guard(*this, table, false);
-  Tag* t = tag(order->tag());
-  if (!t) throw_tag_not_found(order->tag());
+  return read(table, false, [&] { return seek_on(table, *order, value, near); });
+}
+
+SeekResult TableIndex::seek_on(Table& table, TagOrder& order, const Value& value, bool near) {
+  Tag* t = tag(order.tag());
+  if (!t) throw_tag_not_found(order.tag());
   const TagInfo& info = t->info;
   const Environment& env = table.environment();
 
@@ -498,8 +505,8 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
       break;
   }
 
-  cdx::BTree& tree = file_->tree(info.name);
-  const bool descending = order->descending();
+  cdx::BTree& tree = order.tree();
+  const bool descending = order.descending();
   const auto matches = [&](cdx::Position at) {
     return tree.key(at).substr(0, probe.size()) == probe;
   };
@@ -518,7 +525,7 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
     const cdx::Position after = tree.upper_bound(probe);
     at = after.valid() ? tree.previous(after) : tree.last();
   } else {
-    at = tree.lower_bound(probe);
+    at = tree.lower_bound_near(probe, order.standing());
   }
   bool found = false;
   bool shown = false;
@@ -533,7 +540,7 @@ SeekResult TableIndex::seek(Table& table, const Value& value, bool near) {
     while (at.valid() && !(shown = visit(at))) at = step(at);
   }
   if (found || (near && shown)) {
-    order->stand_at(at, tree.recno(at));
+    order.stand_at(at, tree.recno(at));
     table.set_found(found);
     return found ? SeekResult::found : SeekResult::near;
   }
@@ -600,6 +607,10 @@ void TableIndex::changing(const Table& table, const RowUpdate& update) {
 void TableIndex::collect_changes(const Table& table, const RowUpdate& update) {
   const Environment& env = table.environment();
   for (auto& t : tags_) {
+    // A change that leaves what the key and the filter read as it was changes nothing here.
+    if (update.change != RowChange::append && t->key.unchanged(update.before, update.after) &&
+        (!t->filter || t->filter->unchanged(update.before, update.after)))
+      continue;
     Pending p{t.get(), std::nullopt, key_of(*t, update.after, env)};
     if (update.change != RowChange::append) p.before = key_of(*t, update.before, env);
     if (p.before == p.after) continue;
@@ -773,11 +784,31 @@ TableIndex::Guard::Guard(TableIndex& index, const Table& table, bool write) : in
     --index_.guard_depth_;
     throw;
   }
+  index_.checked_.restart();
 }
 
 TableIndex::Guard::~Guard() {
   --index_.guard_depth_;
   if (locked_ && index_.file_) index_.file_->store().unlock();
+}
+
+bool TableIndex::check_due(const Table& table, bool fresh) {
+  // Inside another guard, or with nobody else writing the file, there is nothing to check.
+  if (guard_depth_ > 0 || write_held_ || !shares_file(table)) return true;
+  return fresh || checked_.run_out();
+}
+
+TableIndex::CheckedReads::CheckedReads(TableIndex& index) : index_(index) {
+  ++index_.guard_depth_;
+  index_.file_->begin_checked_reads();
+}
+
+TableIndex::CheckedReads::~CheckedReads() {
+  --index_.guard_depth_;
+  try {
+    if (index_.file_ && index_.file_->end_checked_reads()) index_.checked_.restart();
+  } catch (...) {  // an unlock that fails leaves the lock to the file's close
+  }
 }
 
 void TableIndex::refresh(const Table& table) {

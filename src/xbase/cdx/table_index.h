@@ -13,6 +13,7 @@
 #include "xbase/cdx/compound_file.h"
 #include "xbase/expr/expression.h"
 #include "xbase/observer.h"
+#include "xbase/shared_reads.h"
 #include "xbase/table.h"
 
 namespace xbase {
@@ -130,6 +131,13 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
     TableIndex& index_;
     bool locked_ = false;
   };
+  // Runs `f`, which only reads the index. A shared table's file is then locked and checked for
+  // other opens' changes only when a node must be read from it, when `fresh` (a walk starts
+  // over), or when the last check is older than the reuse interval (shared_reads.h); otherwise
+  // `f` reads the nodes this open holds, which another open's change has not touched since
+  // that check. So a walk costs a lock per node read or per interval, not per row.
+  template <typename F>
+  decltype(auto) read(const Table& table, bool fresh, F&& f);
   std::uint64_t version() const { return version_; }
 
   TableIndex(const TableIndex&) = delete;
@@ -168,6 +176,7 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Appends the row's key to `keys`; false (nothing appended) when the filter leaves it out.
   bool append_key(const Tag& tag, const RecordView& row, const Environment& env,
                   std::string& keys) const;
+  SeekResult seek_on(Table& table, TagOrder& order, const Value& value, bool near);
   void insert_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
   void erase_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
 
@@ -181,11 +190,42 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   bool staged_copy_ = false;
   std::vector<std::unique_ptr<Tag>> tags_;
   std::vector<Pending> pending_;
+  // Whether a read must lock and check the file first.
+  bool check_due(const Table& table, bool fresh);
+  class CheckedReads;
+
   std::uint64_t version_ = 0;
   int guard_depth_ = 0;
+  detail::ReuseClock checked_;  // since the file was last checked under its lock
   // From changing() to changed(): the row's write and the index's change are one step for
   // the other opens of a shared table.
   bool write_held_ = false;
 };
+
+// Reads against the nodes held, for as long as it lives (see read()).
+class TableIndex::CheckedReads {
+ public:
+  explicit CheckedReads(TableIndex& index);
+  ~CheckedReads();
+  CheckedReads(const CheckedReads&) = delete;
+  CheckedReads& operator=(const CheckedReads&) = delete;
+
+ private:
+  TableIndex& index_;
+};
+
+template <typename F>
+decltype(auto) TableIndex::read(const Table& table, bool fresh, F&& f) {
+  if (!check_due(table, fresh)) {
+    try {
+      CheckedReads reads(*this);
+      return f();
+    } catch (const cdx::SnapshotMoved&) {
+      // Another open changed the file since this one read it: again, under the lock.
+    }
+  }
+  Guard guard(*this, table, false);
+  return f();
+}
 
 }  // namespace xbase

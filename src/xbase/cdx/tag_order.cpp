@@ -10,13 +10,18 @@ TagOrder::TagOrder(std::shared_ptr<TableIndex> index, const Table& table, std::s
     : index_(std::move(index)), table_(&table), tag_(std::move(tag)), descending_(descending) {}
 
 cdx::BTree& TagOrder::tree() {
-  return index_->file()->tree(tag_);
+  // Found again only when the index changed (the file's tags may be others then).
+  if (tree_ == nullptr || tree_version_ != index_->version()) {
+    tree_ = &index_->file()->tree(tag_);
+    tree_version_ = index_->version();
+  }
+  return *tree_;
 }
 
 std::uint32_t TagOrder::stand(cdx::Position at) {
   at_ = at;
   at_version_ = index_->version();
-  at_recno_ = at.valid() ? index_->file()->tree(tag_).recno(at) : 0;
+  at_recno_ = at.valid() ? tree().recno(at) : 0;
   return at_recno_;
 }
 
@@ -26,16 +31,23 @@ void TagOrder::stand_at(cdx::Position at, std::uint32_t recno) {
   at_version_ = index_->version();
 }
 
+cdx::Position TagOrder::standing() const {
+  return at_version_ == index_->version() ? at_ : cdx::Position{};
+}
+
+// A walk that starts over looks at the file afresh.
 std::uint32_t TagOrder::first() {
-  TableIndex::Guard guard(*index_, *table_, false);
-  cdx::BTree& t = tree();
-  return stand(descending_ ? t.last() : t.first());
+  return index_->read(*table_, true, [&] {
+    cdx::BTree& t = tree();
+    return stand(descending_ ? t.last() : t.first());
+  });
 }
 
 std::uint32_t TagOrder::last() {
-  TableIndex::Guard guard(*index_, *table_, false);
-  cdx::BTree& t = tree();
-  return stand(descending_ ? t.first() : t.last());
+  return index_->read(*table_, true, [&] {
+    cdx::BTree& t = tree();
+    return stand(descending_ ? t.first() : t.last());
+  });
 }
 
 cdx::Position TagOrder::locate(std::uint32_t recno, bool& exact) {
@@ -53,16 +65,17 @@ cdx::Position TagOrder::locate(std::uint32_t recno, bool& exact) {
 }
 
 std::uint32_t TagOrder::step(std::uint32_t recno, bool forward) {
-  TableIndex::Guard guard(*index_, *table_, false);
-  bool exact = false;
-  cdx::Position at = locate(recno, exact);
-  cdx::BTree& t = index_->file()->tree(tag_);
-  if (!exact) {
-    // A record without a key in this tag: its neighbours are where its key would go.
-    if (!at.valid()) return stand(forward ? cdx::Position{} : t.last());
-    return stand(forward ? at : t.previous(at));
-  }
-  return stand(forward ? t.next(at) : t.previous(at));
+  return index_->read(*table_, false, [&] {
+    bool exact = false;
+    cdx::Position at = locate(recno, exact);
+    cdx::BTree& t = tree();
+    if (!exact) {
+      // A record without a key in this tag: its neighbours are where its key would go.
+      if (!at.valid()) return stand(forward ? cdx::Position{} : t.last());
+      return stand(forward ? at : t.previous(at));
+    }
+    return stand(forward ? t.next(at) : t.previous(at));
+  });
 }
 
 std::uint32_t TagOrder::next(std::uint32_t recno) {

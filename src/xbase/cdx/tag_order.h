@@ -27,11 +27,14 @@ class TagOrder final : public RecordOrder {
   std::uint32_t next(std::uint32_t recno) override;
   std::uint32_t previous(std::uint32_t recno) override;
 
+  // The tag's tree (found again only when the index changed).
+  cdx::BTree& tree();
   // Remembers where a seek left the walk, so that the next step starts there.
   void stand_at(cdx::Position at, std::uint32_t recno);
+  // Where the walk stands, when the index has not changed since (invalid otherwise).
+  cdx::Position standing() const;
 
  private:
-  cdx::BTree& tree();
   std::uint32_t stand(cdx::Position at);
   // The position of a record's key, or of the pair after it when the record has no key here.
   cdx::Position locate(std::uint32_t recno, bool& exact);
@@ -44,6 +47,8 @@ class TagOrder final : public RecordOrder {
   cdx::Position at_;
   std::uint32_t at_recno_ = 0;
   std::uint64_t at_version_ = 0;
+  cdx::BTree* tree_ = nullptr;
+  std::uint64_t tree_version_ = 0;
 };
 
 }  // namespace xbase

@@ -24,23 +24,63 @@ std::string_view expr::type_name(Type type) {
   return "U";
 }
 
-Expression::Expression(std::string text, std::unique_ptr<expr::Node> root)
-    : text_(std::move(text)), root_(std::move(root)) {}
+namespace {
+
+// What a result can depend on besides the environment: fields, and the row's own state.
+void gather(const expr::Node& node, std::vector<std::size_t>& fields, bool& row_state) {
+  if (node.kind == expr::Node::Kind::field) fields.push_back(node.field);
+  if (node.kind == expr::Node::Kind::call &&
+      (node.function->name == "DELETED" || node.function->name == "RECNO"))
+    row_state = true;
+  for (const expr::Node& arg : node.args) gather(arg, fields, row_state);
+}
+
+}  // namespace
+
+Expression::Expression(std::string text, std::unique_ptr<expr::Node> root,
+                       const Structure& structure)
+    : text_(std::move(text)), root_(std::move(root)) {
+  gather(*root_, fields_, row_state_);
+  for (const std::size_t f : fields_) names_memo_ = names_memo_ || structure[f].is_memo_like();
+}
 
 Expression Expression::compile(std::string_view text, const Structure& structure,
                                const Environment& env) {
   return Expression(std::string(text),
-                    std::make_unique<expr::Node>(expr::parse(text, structure, env)));
+                    std::make_unique<expr::Node>(expr::parse(text, structure, env)), structure);
 }
 
 Expression::Expression(const Expression& other)
-    : text_(other.text_), root_(std::make_unique<expr::Node>(*other.root_)) {}
+    : text_(other.text_),
+      root_(std::make_unique<expr::Node>(*other.root_)),
+      fields_(other.fields_),
+      row_state_(other.row_state_),
+      names_memo_(other.names_memo_) {}
 Expression& Expression::operator=(const Expression& other) {
   if (this != &other) {
     text_ = other.text_;
     root_ = std::make_unique<expr::Node>(*other.root_);
+    fields_ = other.fields_;
+    row_state_ = other.row_state_;
+    names_memo_ = other.names_memo_;
   }
   return *this;
+}
+
+bool Expression::unchanged(const RecordView& before, const RecordView& after) const {
+  if (names_memo_ || !before.has_record() || !after.has_record()) return false;
+  if (&before.structure() != &after.structure()) return false;
+  if (row_state_ && (before.deleted() != after.deleted() || before.recno() != after.recno()))
+    return false;
+  for (const std::size_t f : fields_)
+    if (before.raw(f) != after.raw(f)) return false;
+  if (const auto& flags = before.structure().null_flags()) {
+    const auto bits = [&](const RecordView& row) {
+      return row.bytes().substr(flags->offset, static_cast<std::size_t>(flags->width));
+    };
+    if (bits(before) != bits(after)) return false;
+  }
+  return true;
 }
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;

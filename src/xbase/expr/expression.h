@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xbase/environment.h"
 #include "xbase/expr/datum.h"
@@ -38,6 +39,11 @@ class Expression {
   // The field's index when the expression is UPPER() of one field alone (fast key building).
   std::optional<std::size_t> upper_field() const;
 
+  // True when the expression gives the same result on `after` as on `before`, two states of
+  // one record: the bytes of every field it names, the null flags and, when it asks for them,
+  // the deleted flag and the record number are the same. False when it cannot tell (memos).
+  bool unchanged(const RecordView& before, const RecordView& after) const;
+
   // The text exactly as given.
   const std::string& text() const { return text_; }
   Type type() const;
@@ -51,9 +57,12 @@ class Expression {
   expr::Datum evaluate_datum(const RecordView& row, const Environment& env) const;
 
  private:
-  Expression(std::string text, std::unique_ptr<expr::Node> root);
+  Expression(std::string text, std::unique_ptr<expr::Node> root, const Structure& structure);
   std::string text_;
   std::unique_ptr<expr::Node> root_;
+  std::vector<std::size_t> fields_;  // the fields it names
+  bool row_state_ = false;           // it calls DELETED() or RECNO()
+  bool names_memo_ = false;          // a memo's contents can change under the same bytes
 };
 
 }  // namespace xbase

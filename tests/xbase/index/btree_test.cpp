@@ -46,6 +46,16 @@ TagInfo text_tag(std::string name, std::uint16_t length) {
   return info;
 }
 
+// A file with one tag "T" built in bulk over `pairs`.
+std::unique_ptr<CompoundFile> built(const std::set<Pair>& pairs, std::uint16_t length) {
+  std::vector<Entry> sorted;
+  for (const auto& [key, recno] : pairs) sorted.push_back({key, recno});
+  auto file = CompoundFile::create(std::make_unique<MemoryStore>(),
+                                   static_cast<std::uint32_t>(pairs.size()));
+  file->add_tag(text_tag("T", length), sorted);
+  return file;
+}
+
 class TreeCase : public testing::TestWithParam<std::uint16_t> {};
 
 TEST_P(TreeCase, MixedInsertsAndErasesMatchAnOrderedSet) {
@@ -84,10 +94,7 @@ TEST_P(TreeCase, BuiltTreeEqualsItsInputAndTakesChanges) {
   std::mt19937 rng(length + 1);
   std::set<Pair> expected;
   for (std::uint32_t r = 1; r <= 5000; ++r) expected.emplace(word(rng, length), r);
-  std::vector<Entry> sorted;
-  for (const auto& [key, recno] : expected) sorted.push_back({key, recno});
-  auto file = CompoundFile::create(std::make_unique<MemoryStore>(), 5000);
-  file->add_tag(text_tag("T", length), sorted);
+  auto file = built(expected, length);
   file->flush();
   EXPECT_EQ(file->tree("T").entries(), std::vector<Pair>(expected.begin(), expected.end()));
 
@@ -96,6 +103,26 @@ TEST_P(TreeCase, BuiltTreeEqualsItsInputAndTakesChanges) {
   file->flush();
   EXPECT_FALSE(file->tree("T").first().valid());
   EXPECT_TRUE(file->tree("T").entries().empty());
+}
+
+TEST_P(TreeCase, LookUpsFromWhereTheLastOneStoodFindWhatAFullLookUpFinds) {
+  const std::uint16_t length = GetParam();
+  std::mt19937 rng(length + 2);
+  std::set<Pair> pairs;
+  for (std::uint32_t r = 1; r <= 3000; ++r) pairs.emplace(word(rng, length), r);
+  auto file = built(pairs, length);
+  BTree& tree = file->tree("T");
+  // Probes of every length, from positions near and far: the last answer, the first and last
+  // pairs, and past the end.
+  Position near = tree.first();
+  for (int i = 0; i < 4000; ++i) {
+    std::string probe = word(rng, length).substr(0, 1 + rng() % length);
+    if (i % 5 == 0) probe = rng() % 2 ? pairs.begin()->first : pairs.rbegin()->first;
+    if (i % 7 == 0) near = rng() % 2 ? tree.first() : tree.last();
+    const Position full = tree.lower_bound(probe);
+    EXPECT_EQ(tree.lower_bound_near(probe, near), full) << "[" << probe << "]";
+    if (full.valid()) near = full;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, TreeCase, testing::Values(1, 6, 30, 240));

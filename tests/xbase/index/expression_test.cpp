@@ -120,3 +120,60 @@ TEST(Expression, KeyWidthsFollowTheirParts) {
 
 }  // namespace
 }  // namespace xbase
+
+namespace xbase {
+namespace {
+
+// Whether a change of a row can leave an expression's result as it was, told from the bytes.
+TEST(Expression, TellsWhenAChangeLeavesItsResultAlone) {
+  Environment env = Environment::working();
+  Table t = ventas(env);
+  const std::string before(t.view().bytes());
+  struct Change {
+    const char* what;
+    std::vector<Assignment> values;
+    bool deleted = false;
+  };
+  struct Case {
+    const char* expression;
+    bool importe;  // unchanged when IMPORTE changes
+    bool nombre;   // when NOMBRE changes
+    bool borrado;  // when the row is marked deleted
+  } cases[] = {
+      {"TALON+NUMERO", true, true, true},
+      {"UPPER(NOMBRE)", true, false, true},
+      {"STR(IMPORTE,10,2)+TALON", false, true, true},
+      {"IIF(DELETED(), NOMBRE, TALON)", true, false, false},
+      {"STR(RECNO())", true, true, false},  // the row's own state: not told apart
+  };
+  for (const Case& c : cases) {
+    const Expression e = Expression::compile(c.expression, t.structure(), env);
+    const auto after = [&](const std::vector<Assignment>& values, bool deleted) {
+      std::string bytes = before;
+      Table scratch = Table::cursor(
+          "S",
+          [&] {
+            std::vector<FieldSpec> specs;
+            for (const Field& f : t.structure().fields()) specs.push_back(f.spec());
+            return specs;
+          }(),
+          env);
+      scratch.append({});
+      for (std::size_t i = 0; i < t.structure().size(); ++i) scratch.replace(i, t.get(i));
+      if (!values.empty()) scratch.replace(values);
+      if (deleted) scratch.mark_deleted();
+      return std::string(scratch.view().bytes());
+    };
+    const auto unchanged = [&](const std::string& changed) {
+      return e.unchanged(RecordView(t.structure(), before, 1, nullptr),
+                         RecordView(t.structure(), changed, 1, nullptr));
+    };
+    EXPECT_TRUE(unchanged(before)) << c.expression;
+    EXPECT_EQ(unchanged(after({{"IMPORTE", Value(Decimal(7))}}, false)), c.importe) << c.expression;
+    EXPECT_EQ(unchanged(after({{"NOMBRE", Value("Otro")}}, false)), c.nombre) << c.expression;
+    EXPECT_EQ(unchanged(after({}, true)), c.borrado) << c.expression;
+  }
+}
+
+}  // namespace
+}  // namespace xbase
