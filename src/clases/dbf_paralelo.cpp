@@ -32,11 +32,12 @@ std::size_t obreros_posibles() {
   return std::max<std::size_t>(4, nucleos());
 }
 
-// A rewrite of the task's table waits for the task's turn before it swaps anything in.
+// A rewrite of the task's table waits for the task's turn before it swaps anything in; its new
+// files are ready on the disk by then, so only the swap itself waits.
 class espera_de_turno final : public xbase::TableObserver {
  public:
   explicit espera_de_turno(std::function<void()> turno) : turno_(std::move(turno)) {}
-  void rebuilding(const xbase::Table&, xbase::Table&, host::FileReplacement*) override { turno_(); }
+  void swapping(const xbase::Table&) override { turno_(); }
 
  private:
   std::function<void()> turno_;

@@ -38,6 +38,9 @@ class TableObserver {
   virtual void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) {
     (void)table, (void)rebuilt, (void)replacement;
   }
+  // Once everything that goes with the change is built and ready on the disk, just before it
+  // takes the old one's place (a throw still cancels it).
+  virtual void swapping(const Table& table) { (void)table; }
   // After the change is in: every record number may have changed.
   virtual void rebuilt(const Table& table) { (void)table; }
   // The table is about to close.

@@ -28,7 +28,9 @@ std::string memo_path_of(const std::string& table_path);
 // The base (see host/replacement.h) of every replacement of a table's files.
 std::string rebuild_base(const std::string& table_path);
 
-// Swaps a staged set in; the host's failure (a read-only file, a full disk) as the engine's.
+// Readies a staged set on the disk, and swaps it in; the host's failure (a read-only file, a
+// full disk) as the engine's.
+void prepare(host::FileReplacement& replacement);
 void commit(host::FileReplacement& replacement);
 
 // Finishes or undoes a rewrite of the table that a kill cut off, unless someone holds the
@@ -54,8 +56,8 @@ class TableBuilder {
   // Room for one more row at the end of the rows written so far, to be filled in place.
   char* add_row();
   std::uint32_t rows() const { return rows_; }
-  // Completes and syncs the new files and returns the new table file's descriptor, still
-  // holding the exclusive use lock.
+  // Completes the new files (the replacement syncs them) and returns the new table file's
+  // descriptor, still holding the exclusive use lock.
   Fd finish();
 
  private:

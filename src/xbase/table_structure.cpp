@@ -370,6 +370,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     next->store = std::move(memory);
     Table rebuilt(std::move(next));
     stage_beside(rebuilt, nullptr);
+    for (const auto& observer : s.observers) observer->swapping(*this);
     s.store = std::move(rebuilt.state_->store);
   } else {
     detail::Fd fd = builder->finish();
@@ -388,6 +389,8 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       rebuilt.close();
     }
     host::fault_point("structure.staged");
+    detail::prepare(*replacement);
+    for (const auto& observer : s.observers) observer->swapping(*this);
     detail::commit(*replacement);
     s.store.reset();
     s.store = detail::FileStore::adopt(std::move(fd), s.memo_native_path, s.name,

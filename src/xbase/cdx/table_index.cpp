@@ -727,6 +727,7 @@ void TableIndex::change_staged(Table& table, const std::function<void(TableIndex
     copy.file_.reset();
     copy.tags_.clear();
     if (!kept) replacement.stage_removal(cdx_path_);
+    detail::prepare(replacement);
     before_swap();
     // Without the flag the file is not read: it goes after the flag, and comes before it.
     if (!kept && table.has_structural_index()) table.set_structural_index(false);
