@@ -9,6 +9,7 @@
 #include "host/win_path.h"
 #include "xbase/cdx/corrupt.h"
 #include "xbase/cdx/key_sort.h"
+#include "xbase/cdx/key_writer.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 #include "xbase/expr/text.h"
@@ -24,6 +25,13 @@ struct TableIndex::Tag {
   TagInfo info;
   Expression key;
   std::optional<Expression> filter;
+  cdx::KeyWriter writer;
+
+  Tag(TagInfo tag_info, Expression key_expression, std::optional<Expression> filter_expression)
+      : info(std::move(tag_info)),
+        key(std::move(key_expression)),
+        filter(std::move(filter_expression)),
+        writer(info.key_type, info.key_length, info.collation) {}
 };
 
 struct TableIndex::Pending {
@@ -83,19 +91,7 @@ void shape_from(const Expression& key, TagInfo& info) {
 }
 
 std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
-  switch (info.key_type) {
-    case KeyType::text:
-      return cdx::text_key(d.text, info.key_length, info.collation);
-    case KeyType::number:
-      return cdx::number_key(d.number);
-    case KeyType::date:
-      return cdx::date_key(d.date);
-    case KeyType::datetime:
-      return cdx::datetime_key(d.datetime);
-    case KeyType::logical:
-      return cdx::logical_key(d.logical);
-  }
-  return {};
+  return cdx::key_bytes(info.key_type, info.key_length, info.collation, d);
 }
 
 }  // namespace
@@ -150,8 +146,8 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
 void TableIndex::compile_tags(const Table& table) {
   tags_.clear();
   for (const TagInfo& info : file_->tags()) {
-    auto tag = std::make_unique<Tag>(Tag{
-        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt});
+    auto tag = std::make_unique<Tag>(
+        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt);
     if (!info.filter.empty())
       tag->filter = Expression::compile(info.filter, table.structure(), table.environment());
     TagInfo expected = info;
@@ -194,29 +190,7 @@ std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& 
 
 bool TableIndex::append_key(const Tag& tag, const RecordView& row, const Environment& env,
                             std::string& keys) const {
-  if (tag.filter && !tag.filter->test(row, env)) return false;
-  // A character field, alone or upper-cased, is read straight from the record into the keys:
-  // the same key as the evaluator gives, without its intermediate values.
-  const auto text_field = [&](std::optional<std::size_t> field) {
-    return field && tag.info.key_type == KeyType::text &&
-           row.structure()[*field].type == FieldType::character && !row.is_null(*field);
-  };
-  const auto plain = tag.key.plain_field();
-  const auto upper = plain ? std::nullopt : tag.key.upper_field();
-  if (text_field(plain) || text_field(upper)) {
-    const std::string_view raw = row.raw(plain ? *plain : *upper);
-    const std::size_t length = tag.info.key_length;
-    const std::size_t at = keys.size();
-    const std::size_t kept = std::min(raw.size(), length);
-    keys.append(raw.substr(0, kept));
-    keys.append(length - kept, ' ');
-    const std::span<char> key(keys.data() + at, length);
-    if (upper) expr::to_upper(key);
-    cdx::collate(key, tag.info.collation);
-    return true;
-  }
-  keys += key_bytes(tag.info, tag.key.evaluate_datum(row, env));
-  return true;
+  return tag.writer.append(tag.key, tag.filter ? &*tag.filter : nullptr, row, env, keys);
 }
 
 std::string TableIndex::key_for(const Table& table, std::string_view name, std::uint32_t recno) {
@@ -317,16 +291,15 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
 TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted,
                                     TagInfo& info) const {
   info = wanted;
-  Tag compiled{wanted, Expression::compile(wanted.key, table.structure(), table.environment()),
-               std::nullopt};
+  Expression key = Expression::compile(wanted.key, table.structure(), table.environment());
+  std::optional<Expression> filter;
   if (!wanted.filter.empty()) {
-    compiled.filter = Expression::compile(wanted.filter, table.structure(), table.environment());
-    if (compiled.filter->type() != Expression::Type::logical)
+    filter = Expression::compile(wanted.filter, table.structure(), table.environment());
+    if (filter->type() != Expression::Type::logical)
       throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
   }
-  shape_from(compiled.key, info);
-  compiled.info = info;
-  return compiled;
+  shape_from(key, info);
+  return Tag(info, std::move(key), std::move(filter));
 }
 
 cdx::TagInfo TableIndex::wanted_tag(const Table& table, const TagSpec& spec) const {

@@ -3,6 +3,7 @@
 #include "host/codepage.h"
 #include "xbase/error.h"
 #include "xbase/expr/ast.h"
+#include "xbase/expr/direct.h"
 #include "xbase/expr/evaluator.h"
 #include "xbase/expr/parser.h"
 
@@ -24,21 +25,26 @@ std::string_view expr::type_name(Type type) {
   return "U";
 }
 
-Expression::Expression(std::string text, std::unique_ptr<expr::Node> root)
-    : text_(std::move(text)), root_(std::move(root)) {}
+Expression::Expression(std::string text, std::unique_ptr<expr::Node> root,
+                       std::shared_ptr<const expr::Direct> direct)
+    : text_(std::move(text)), root_(std::move(root)), direct_(std::move(direct)) {}
 
 Expression Expression::compile(std::string_view text, const Structure& structure,
                                const Environment& env) {
-  return Expression(std::string(text),
-                    std::make_unique<expr::Node>(expr::parse(text, structure, env)));
+  auto root = std::make_unique<expr::Node>(expr::parse(text, structure, env));
+  auto direct = std::make_shared<const expr::Direct>(expr::Direct::of(*root, structure));
+  return Expression(std::string(text), std::move(root), std::move(direct));
 }
 
 Expression::Expression(const Expression& other)
-    : text_(other.text_), root_(std::make_unique<expr::Node>(*other.root_)) {}
+    : text_(other.text_),
+      root_(std::make_unique<expr::Node>(*other.root_)),
+      direct_(other.direct_) {}
 Expression& Expression::operator=(const Expression& other) {
   if (this != &other) {
     text_ = other.text_;
     root_ = std::make_unique<expr::Node>(*other.root_);
+    direct_ = other.direct_;
   }
   return *this;
 }
@@ -46,17 +52,16 @@ Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 Expression::~Expression() = default;
 
-std::optional<std::size_t> Expression::plain_field() const {
-  if (root_->kind != expr::Node::Kind::field) return std::nullopt;
-  return root_->field;
+const expr::DirectText* Expression::direct_text() const {
+  return direct_->text ? &*direct_->text : nullptr;
 }
 
-std::optional<std::size_t> Expression::upper_field() const {
-  if (root_->kind != expr::Node::Kind::call || root_->function->name != "UPPER")
-    return std::nullopt;
-  const expr::Node& arg = root_->args.front();
-  if (arg.kind != expr::Node::Kind::field) return std::nullopt;
-  return arg.field;
+const expr::DirectValue* Expression::direct_value() const {
+  return direct_->value ? &*direct_->value : nullptr;
+}
+
+const expr::DirectTest* Expression::direct_test() const {
+  return direct_->test ? &*direct_->test : nullptr;
 }
 
 Expression::Type Expression::type() const {

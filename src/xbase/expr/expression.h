@@ -16,7 +16,11 @@ namespace xbase {
 
 namespace expr {
 struct Node;
-}
+struct Direct;
+class DirectText;
+class DirectValue;
+class DirectTest;
+}  // namespace expr
 
 class Expression {
  public:
@@ -33,10 +37,11 @@ class Expression {
   Expression& operator=(Expression&&) noexcept;
   ~Expression();
 
-  // The field's index when the expression is that one field alone (fast key building).
-  std::optional<std::size_t> plain_field() const;
-  // The field's index when the expression is UPPER() of one field alone (fast key building).
-  std::optional<std::size_t> upper_field() const;
+  // The expression read straight from a record's bytes, for the shapes expr/direct.h names
+  // (null for any other): a text, a number or date, a logical.
+  const expr::DirectText* direct_text() const;
+  const expr::DirectValue* direct_value() const;
+  const expr::DirectTest* direct_test() const;
 
   // The text exactly as given.
   const std::string& text() const { return text_; }
@@ -51,9 +56,11 @@ class Expression {
   expr::Datum evaluate_datum(const RecordView& row, const Environment& env) const;
 
  private:
-  Expression(std::string text, std::unique_ptr<expr::Node> root);
+  Expression(std::string text, std::unique_ptr<expr::Node> root,
+             std::shared_ptr<const expr::Direct> direct);
   std::string text_;
   std::unique_ptr<expr::Node> root_;
+  std::shared_ptr<const expr::Direct> direct_;  // never changes once compiled
 };
 
 }  // namespace xbase

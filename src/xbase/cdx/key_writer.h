@@ -1,0 +1,40 @@
+#pragma once
+// How a tag's key comes from a row: straight from the record for the shapes that the key's and
+// the filter's direct forms cover (expr/direct.h), through the evaluator otherwise; the same
+// key either way.
+#include <cstdint>
+#include <string>
+
+#include "xbase/cdx/collation.h"
+#include "xbase/cdx/key.h"
+#include "xbase/environment.h"
+#include "xbase/expr/datum.h"
+#include "xbase/expr/direct.h"
+#include "xbase/expr/expression.h"
+#include "xbase/record_view.h"
+
+namespace xbase::cdx {
+
+// A tag's key bytes for a value of the evaluator.
+std::string key_bytes(KeyType type, std::uint16_t length, Collation collation,
+                      const expr::Datum& value);
+
+class KeyWriter {
+ public:
+  KeyWriter(KeyType type, std::uint16_t length, Collation collation);
+
+  // Appends the row's key to `keys`; false (nothing appended) when the filter leaves it out.
+  bool append(const Expression& key, const Expression* filter, const RecordView& row,
+              const Environment& env, std::string& keys) const;
+
+ private:
+  bool append_direct(const Expression& key, const char* record, std::string& keys) const;
+
+  KeyType type_;
+  std::uint16_t length_;
+  Collation collation_;
+  const expr::ByteMap* weights_ = nullptr;  // null for bytes as they are
+  expr::ByteMap upper_weights_{};           // UPPER() and the collation in one step
+};
+
+}  // namespace xbase::cdx
