@@ -1,6 +1,7 @@
 #pragma once
 // One decoded index node: its keys at full length, their record numbers and, for interior
 // nodes, the child pages. Decoding checks every field read from disk.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +74,36 @@ class LeafMeter {
   std::string_view previous_;  // the caller keeps the keys alive while it measures
   std::string previous_copy_;
   std::size_t previous_trailing_ = 0;
+};
+
+// Writes leaf pages one key at a time, straight from sorted keys: each key's compression is
+// worked out once, and the page takes keys for as long as they fit.
+class LeafWriter {
+ public:
+  explicit LeafWriter(KeyShape shape);
+  // Starts a leaf in `page` (page_size bytes, which this clears).
+  void start(char* page);
+  // Adds the key when the leaf still fits the page; false (and nothing added) otherwise. The
+  // caller keeps the keys alive until finish().
+  bool try_add(std::string_view key, std::uint32_t recno);
+  // Writes the entries and the node's header.
+  void finish(bool root, std::uint32_t left, std::uint32_t right);
+  std::size_t size() const { return count_; }
+
+ private:
+  struct Packed {
+    std::uint32_t recno;
+    std::uint8_t duplicate, trailing;
+  };
+  KeyShape shape_;
+  char* page_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t key_end_ = page_size;  // keys are packed from the page's end backwards
+  std::uint32_t max_recno_ = 0;
+  std::size_t entry_bytes_ = 0;  // of the entries, for the greatest record so far
+  std::string_view previous_;
+  std::size_t previous_trailing_ = 0;
+  std::array<Packed, page_size> entries_{};  // a leaf holds fewer keys than it has bytes
 };
 
 namespace detail {
