@@ -95,6 +95,11 @@ void cuadrilla::esperar() {
   primera_falla_ = static_cast<std::size_t>(-1);
 }
 
+void cuadrilla::esperar_a(const tarea& t) {
+  std::unique_lock lock(mutex_);
+  turno_.wait(lock, [&] { return hechas_seguidas_ > t.lugar || hechas_[t.lugar]; });
+}
+
 void cuadrilla::esperar_turno(std::size_t lugar) {
   std::unique_lock lock(mutex_);
   turno_.wait(lock, [&] { return hechas_seguidas_ >= lugar || primera_falla_ < lugar; });

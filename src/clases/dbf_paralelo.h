@@ -78,6 +78,8 @@ class cuadrilla {
   // Returns when every task handed over is done; the next task handed over is the first of a
   // new batch.
   void esperar();
+  // Returns when that task, handed over in this batch, is done.
+  void esperar_a(const tarea& t);
 
  private:
   void trabajar(std::stop_token alto);

@@ -23,6 +23,10 @@ class FileSystem;
 
 namespace xbase::detail {
 
+// The rows read and written at a time by a rewrite: large enough for few system calls, small
+// enough to stay in the cache between reading a block and writing its rows.
+inline constexpr std::size_t rebuild_block_bytes = 256 * 1024;
+
 // Windows path of a table's memo file ("X.DBF" -> "X.FPT", "x.dbf" -> "x.fpt").
 std::string memo_path_of(const std::string& table_path);
 // The base (see host/replacement.h) of every replacement of a table's files.

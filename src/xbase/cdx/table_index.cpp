@@ -217,34 +217,46 @@ void TableIndex::remove_file(const Table& table) {
     const_cast<Table&>(table).set_structural_index(false);
 }
 
-void TableIndex::sorted_keys(const Table& table, const TagInfo& info, const Tag& compiled,
-                             std::string& keys, std::vector<cdx::Entry>& entries) const {
-  const std::uint32_t count = table.record_count();
-  const std::size_t length = info.key_length;
-  const Environment& env = table.environment();
-
-  // Keys side by side in one buffer, then sorted by (key, record).
-  keys.clear();
-  keys.reserve(static_cast<std::size_t>(count) * length);
+struct TableIndex::Keys {
+  std::string bytes;  // side by side, each of the tag's key length
   std::vector<std::uint32_t> recnos;
-  recnos.reserve(count);
+};
+
+void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> tags,
+                              std::vector<Keys>& out) const {
+  const std::uint32_t count = table.record_count();
+  const Environment& env = table.environment();
+  out.resize(tags.size());
+  for (std::size_t t = 0; t < tags.size(); ++t) {
+    out[t].bytes.clear();
+    out[t].bytes.reserve(std::size_t{count} * tags[t]->info.key_length);
+    out[t].recnos.clear();
+    out[t].recnos.reserve(count);
+  }
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
-    if (!append_key(compiled, row, env, keys)) continue;
-    recnos.push_back(r);
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+      if (append_key(*tags[t], row, env, out[t].bytes)) out[t].recnos.push_back(r);
+    }
   }
-  const char* base = keys.data();
-  const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, recnos.size());
+}
 
+void TableIndex::sorted_entries(const TagInfo& info, const Keys& keys,
+                                std::vector<cdx::Entry>& entries) const {
+  const std::size_t length = info.key_length;
+  const char* base = keys.bytes.data();
+  const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, keys.recnos.size());
   entries.clear();
   entries.reserve(order.size());
+  // Only a unique or candidate tag looks at keys that repeat.
+  const bool regular = info.type == cdx::TagType::regular;
   for (const std::uint32_t i : order) {
     const std::string_view key(base + std::size_t{i} * length, length);
-    if (!entries.empty() && entries.back().key == key) {
+    if (!regular && !entries.empty() && entries.back().key == key) {
       if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
-      if (info.type == cdx::TagType::unique) continue;  // the first record keeps the key
+      continue;  // unique: the first record keeps the key
     }
-    entries.push_back({key, recnos[i]});
+    entries.push_back({key, keys.recnos[i]});
   }
 }
 
@@ -252,18 +264,20 @@ std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
                                                      std::unique_ptr<cdx::PageStore> store,
                                                      const std::vector<TagInfo>& infos) const {
   // Compile everything first: a tag that names something missing fails before any build.
-  std::vector<std::pair<TagInfo, Tag>> compiled;
+  std::vector<Tag> compiled;
   for (const TagInfo& wanted : infos) {
     TagInfo info;
-    Tag tag = compile(table, wanted, info);
-    compiled.emplace_back(info, std::move(tag));
+    compiled.push_back(compile(table, wanted, info));
   }
   auto file = CompoundFile::create(std::move(store), table.record_count());
-  std::string keys;
+  std::vector<const Tag*> tags;
+  for (const Tag& tag : compiled) tags.push_back(&tag);
+  std::vector<Keys> keys;
+  collect_keys(table, tags, keys);
   std::vector<cdx::Entry> entries;
-  for (const auto& [info, tag] : compiled) {
-    sorted_keys(table, info, tag, keys, entries);
-    file->add_tag(info, entries);
+  for (std::size_t t = 0; t < tags.size(); ++t) {
+    sorted_entries(tags[t]->info, keys[t], entries);
+    file->add_tag(tags[t]->info, entries);
   }
   file->flush();
   return file;
@@ -271,9 +285,11 @@ std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
 
 void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled) {
   const std::uint32_t count = table.record_count();
-  std::string keys;
+  const Tag* const tags[] = {&compiled};
+  std::vector<Keys> keys;
+  collect_keys(table, tags, keys);
   std::vector<cdx::Entry> entries;
-  sorted_keys(table, info, compiled, keys, entries);
+  sorted_entries(info, keys.front(), entries);
 
   ensure_file(table);
   file_->set_record_count(count);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,10 +144,14 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   void ensure_file(const Table& table);
   void compile_tags(const Table& table);
   Tag compile(const Table& table, const cdx::TagInfo& wanted, cdx::TagInfo& info) const;
-  // Every row's key for a tag, sorted (pointing into `keys`); Error(1884) for a candidate key
+  struct Keys;
+  // Every row's key for each of the tags, in one walk over the rows.
+  void collect_keys(const Table& table, std::span<const Tag* const> tags,
+                    std::vector<Keys>& out) const;
+  // A tag's keys in (key, record) order, pointing into `keys`; Error(1884) for a candidate key
   // that repeats.
-  void sorted_keys(const Table& table, const cdx::TagInfo& info, const Tag& compiled,
-                   std::string& keys, std::vector<cdx::Entry>& entries) const;
+  void sorted_entries(const cdx::TagInfo& info, const Keys& keys,
+                      std::vector<cdx::Entry>& entries) const;
   // A whole new compound file with the tags over the table's rows, written to `store`.
   std::unique_ptr<cdx::CompoundFile> build_file(const Table& table,
                                                 std::unique_ptr<cdx::PageStore> store,
