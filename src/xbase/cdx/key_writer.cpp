@@ -1,5 +1,7 @@
 #include "xbase/cdx/key_writer.h"
 
+#include <cstring>
+
 #include "xbase/expr/text.h"
 
 namespace xbase::cdx {
@@ -31,8 +33,8 @@ KeyWriter::KeyWriter(KeyType type, std::uint16_t length, Collation collation)
   }
 }
 
-bool KeyWriter::append(const Expression& key, const Expression* filter, const RecordView& row,
-                       const Environment& env, std::string& keys) const {
+bool KeyWriter::write(const Expression& key, const Expression* filter, const RecordView& row,
+                      const Environment& env, char* out) const {
   const char* record = row.has_record() ? row.bytes().data() : nullptr;
   if (filter) {
     bool passes = false;
@@ -40,42 +42,36 @@ bool KeyWriter::append(const Expression& key, const Expression* filter, const Re
     if (!record || !direct || !direct->test(record, passes)) passes = filter->test(row, env);
     if (!passes) return false;
   }
-  if (record && append_direct(key, record, keys)) return true;
-  keys += key_bytes(type_, length_, collation_, key.evaluate_datum(row, env));
+  if (record && write_direct(key, record, out)) return true;
+  const std::string bytes = key_bytes(type_, length_, collation_, key.evaluate_datum(row, env));
+  std::memcpy(out, bytes.data(), length_);
   return true;
 }
 
-bool KeyWriter::append_direct(const Expression& key, const char* record, std::string& keys) const {
-  const std::size_t at = keys.size();
+bool KeyWriter::write_direct(const Expression& key, const char* record, char* out) const {
   switch (type_) {
     case KeyType::text: {
       const expr::DirectText* text = key.direct_text();
-      if (!text || text->width() != length_) return false;
-      keys.resize(at + length_);
-      if (text->write(record, keys.data() + at, weights_, upper_weights_)) return true;
-      break;
+      return text && text->width() == length_ && text->write(record, out, weights_, upper_weights_);
     }
     case KeyType::number: {
       const expr::DirectValue* value = key.direct_value();
       Decimal number;
       if (!value || !value->number(record, number)) return false;
-      keys.resize(at + 8);
-      put_number_key(number.to_double(), keys.data() + at);
+      put_number_key(number.to_double(), out);
       return true;
     }
     case KeyType::date: {
       const expr::DirectValue* value = key.direct_value();
       Date date;
       if (!value || !value->date(record, date)) return false;
-      keys.resize(at + 8);
-      put_number_key(static_cast<double>(date.julian()), keys.data() + at);
+      put_number_key(static_cast<double>(date.julian()), out);
       return true;
     }
     case KeyType::datetime:
     case KeyType::logical:
       break;
   }
-  keys.resize(at);
   return false;
 }
 

@@ -23,12 +23,14 @@ class KeyWriter {
  public:
   KeyWriter(KeyType type, std::uint16_t length, Collation collation);
 
-  // Appends the row's key to `keys`; false (nothing appended) when the filter leaves it out.
-  bool append(const Expression& key, const Expression* filter, const RecordView& row,
-              const Environment& env, std::string& keys) const;
+  // The bytes of every key.
+  std::size_t length() const { return length_; }
+  // Writes the row's key (length() bytes) at `out`; false when the filter leaves the row out.
+  bool write(const Expression& key, const Expression* filter, const RecordView& row,
+             const Environment& env, char* out) const;
 
  private:
-  bool append_direct(const Expression& key, const char* record, std::string& keys) const;
+  bool write_direct(const Expression& key, const char* record, char* out) const;
 
   KeyType type_;
   std::uint16_t length_;

@@ -190,7 +190,16 @@ std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& 
 
 bool TableIndex::append_key(const Tag& tag, const RecordView& row, const Environment& env,
                             std::string& keys) const {
-  return tag.writer.append(tag.key, tag.filter ? &*tag.filter : nullptr, row, env, keys);
+  const std::size_t at = keys.size();
+  keys.resize(at + tag.writer.length());
+  if (write_key(tag, row, env, keys.data() + at)) return true;
+  keys.resize(at);
+  return false;
+}
+
+bool TableIndex::write_key(const Tag& tag, const RecordView& row, const Environment& env,
+                           char* out) const {
+  return tag.writer.write(tag.key, tag.filter ? &*tag.filter : nullptr, row, env, out);
 }
 
 std::string TableIndex::key_for(const Table& table, std::string_view name, std::uint32_t recno) {
@@ -218,7 +227,7 @@ void TableIndex::remove_file(const Table& table) {
 }
 
 struct TableIndex::Keys {
-  std::string bytes;  // side by side, each of the tag's key length
+  std::unique_ptr<char[]> bytes;  // side by side, each of the tag's key length
   std::vector<std::uint32_t> recnos;
 };
 
@@ -228,15 +237,17 @@ void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> ta
   const Environment& env = table.environment();
   out.resize(tags.size());
   for (std::size_t t = 0; t < tags.size(); ++t) {
-    out[t].bytes.clear();
-    out[t].bytes.reserve(std::size_t{count} * tags[t]->info.key_length);
+    out[t].bytes =
+        std::make_unique_for_overwrite<char[]>(std::size_t{count} * tags[t]->info.key_length);
     out[t].recnos.clear();
     out[t].recnos.reserve(count);
   }
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
     for (std::size_t t = 0; t < tags.size(); ++t) {
-      if (append_key(*tags[t], row, env, out[t].bytes)) out[t].recnos.push_back(r);
+      Keys& keys = out[t];
+      char* at = keys.bytes.get() + keys.recnos.size() * tags[t]->info.key_length;
+      if (write_key(*tags[t], row, env, at)) keys.recnos.push_back(r);
     }
   }
 }
@@ -244,7 +255,7 @@ void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> ta
 void TableIndex::sorted_entries(const TagInfo& info, const Keys& keys,
                                 std::vector<cdx::Entry>& entries) const {
   const std::size_t length = info.key_length;
-  const char* base = keys.bytes.data();
+  const char* base = keys.bytes.get();
   const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, keys.recnos.size());
   entries.clear();
   entries.reserve(order.size());

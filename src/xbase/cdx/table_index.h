@@ -173,6 +173,8 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Appends the row's key to `keys`; false (nothing appended) when the filter leaves it out.
   bool append_key(const Tag& tag, const RecordView& row, const Environment& env,
                   std::string& keys) const;
+  // Writes the row's key (the tag's key length) at `out`; false when the filter leaves it out.
+  bool write_key(const Tag& tag, const RecordView& row, const Environment& env, char* out) const;
   void insert_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
   void erase_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
 

@@ -97,6 +97,54 @@ void map_bytes(char* bytes, std::size_t count, const ByteMap* map) {
     bytes[i] = static_cast<char>((*map)[static_cast<unsigned char>(bytes[i])]);
 }
 
+// Bytes of a text without its trailing blanks.
+std::size_t without_trailing_blanks(const char* bytes, std::size_t width) {
+  constexpr std::uint64_t blanks = 0x2020202020202020ull;
+  while (width >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + width - 8, 8);
+    if (word != blanks) break;
+    width -= 8;
+  }
+  while (width > 0 && bytes[width - 1] == ' ') --width;
+  return width;
+}
+
+// A text field's bytes copied through a map that leaves blanks as they are.
+void copy_mapped(const char* from, char* to, std::size_t width, const ByteMap* map) {
+  if (!map) {
+    std::memcpy(to, from, width);
+    return;
+  }
+  const std::size_t used = without_trailing_blanks(from, width);
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  for (std::size_t i = 0; i < used; ++i) out[i] = (*map)[in[i]];
+  std::memset(to + used, ' ', width - used);
+}
+
+// STR() of a value held in units of `places` decimals, with those places: the text that
+// Decimal::write_fixed() gives, without its general arithmetic. False when it does not fit
+// (STR() then has fewer decimals, or asterisks).
+bool write_units(std::int64_t units, int places, int width, char* out) {
+  char text[24];
+  int n = 0;  // the text, built from its end
+  const bool negative = units < 0;
+  std::uint64_t u =
+      negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  for (int i = 0; i < places; ++i, u /= 10) text[23 - n++] = static_cast<char>('0' + u % 10);
+  if (places > 0) text[23 - n++] = '.';
+  do {
+    text[23 - n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (negative) text[23 - n++] = '-';
+  if (n > width) return false;
+  std::memset(out, ' ', static_cast<std::size_t>(width - n));
+  std::memcpy(out + (width - n), text + 24 - n, static_cast<std::size_t>(n));
+  return true;
+}
+
 }  // namespace
 
 // Digits as N and F fields hold them, right-aligned: blanks, an optional minus, digits and a
@@ -208,6 +256,9 @@ std::optional<DirectText> DirectText::of(const Node& root, const Structure& stru
 
 bool DirectText::write(const char* record, char* out, const ByteMap* plain,
                        const ByteMap& upper) const {
+  // Maps that leave blanks as they are (a collation's weights do) need not run over the
+  // trailing blanks of a text.
+  const bool blanks_kept = upper[' '] == ' ' && (!plain || (*plain)[' '] == ' ');
   for (const Part& part : parts_) {
     const auto width = static_cast<std::size_t>(part.width);
     switch (part.kind) {
@@ -217,16 +268,21 @@ bool DirectText::write(const char* record, char* out, const ByteMap* plain,
         // A null reads as blanks.
         if (part.place.is_null(record)) {
           std::memset(out, ' ', width);
+          direct::map_bytes(out, width, map);
+        } else if (blanks_kept) {
+          direct::copy_mapped(record + part.place.offset, out, width, map);
         } else {
           std::memcpy(out, record + part.place.offset, width);
+          direct::map_bytes(out, width, map);
         }
-        direct::map_bytes(out, width, map);
         break;
       }
       case Part::Kind::str: {
         std::int64_t units = 0;
         if (!part.number.read(record, units)) return false;
-        write_str(Decimal::from_parts(units, part.number.decimals), part.width, part.places, out);
+        if (part.places != part.number.decimals ||
+            !direct::write_units(units, part.places, part.width, out))
+          write_str(Decimal::from_parts(units, part.number.decimals), part.width, part.places, out);
         direct::map_bytes(out, width, plain);
         break;
       }

@@ -231,9 +231,9 @@ TEST(DirectKeys, KeyWriterMatchesTheEvaluatorInEveryCollation) {
           } catch (const Error& error) {
             raised = error.condition();
           }
-          std::string got;
+          std::string got(writer.length(), '?');
           try {
-            if (!writer.append(key, filter ? &*filter : nullptr, view, env, got))
+            if (!writer.write(key, filter ? &*filter : nullptr, view, env, got.data()))
               got = "<left out>";
           } catch (const Error& error) {
             EXPECT_EQ(error.condition(), raised);
