@@ -281,6 +281,9 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   std::string memory_row = blank;
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
+  std::vector<TableObserver*> watching;
+  for (const auto& observer : s.observers)
+    if (observer->rewriting(*this, target, count)) watching.push_back(observer.get());
   if (count == 0) host::fault_point("structure.copy");
   // The old rows are read in large blocks; a cursor's are in memory already.
   auto* file_store = s.cursor ? nullptr : static_cast<detail::FileStore*>(s.store.get());
@@ -334,6 +337,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
         highest[i] = std::max<std::int64_t>(highest[i], v);
       }
     }
+    for (TableObserver* observer : watching) observer->rewritten_row(*this, row);
     if (memory) memory->append(row);
   }
   Structure& built = memory ? memory->mutable_structure() : builder->structure();

@@ -33,6 +33,22 @@ KeyWriter::KeyWriter(KeyType type, std::uint16_t length, Collation collation)
   }
 }
 
+bool KeyWriter::direct(const Expression& key, const Expression* filter) const {
+  if (filter && !filter->direct_test()) return false;
+  switch (type_) {
+    case KeyType::text:
+      return key.direct_text() && key.direct_text()->width() == length_;
+    case KeyType::number:
+      return key.direct_value() && !key.direct_value()->is_date();
+    case KeyType::date:
+      return key.direct_value() && key.direct_value()->is_date();
+    case KeyType::datetime:
+    case KeyType::logical:
+      break;
+  }
+  return false;
+}
+
 bool KeyWriter::write(const Expression& key, const Expression* filter, const RecordView& row,
                       const Environment& env, char* out) const {
   const char* record = row.has_record() ? row.bytes().data() : nullptr;

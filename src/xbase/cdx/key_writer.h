@@ -25,6 +25,9 @@ class KeyWriter {
 
   // The bytes of every key.
   std::size_t length() const { return length_; }
+  // Whether the key and filter are read from the record's bytes alone (the evaluator is then
+  // needed only for bytes that no writer stores).
+  bool direct(const Expression& key, const Expression* filter) const;
   // Writes the row's key (length() bytes) at `out`; false when the filter leaves the row out.
   bool write(const Expression& key, const Expression* filter, const RecordView& row,
              const Environment& env, char* out) const;

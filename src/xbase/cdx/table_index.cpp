@@ -229,6 +229,27 @@ void TableIndex::remove_file(const Table& table) {
 struct TableIndex::Keys {
   std::unique_ptr<char[]> bytes;  // side by side, each of the tag's key length
   std::vector<std::uint32_t> recnos;
+
+  void reserve(std::uint32_t rows, std::size_t length) {
+    bytes = std::make_unique_for_overwrite<char[]>(std::size_t{rows} * length);
+    recnos.clear();
+    recnos.reserve(rows);
+  }
+  // The row's key for the tag, kept when the tag's filter takes the row.
+  void add(const TableIndex& index, const Tag& tag, const RecordView& row, const Environment& env) {
+    char* at = bytes.get() + recnos.size() * tag.info.key_length;
+    if (index.write_key(tag, row, env, at)) recnos.push_back(row.recno());
+  }
+};
+
+// A rewrite's tags, compiled against its new structure, with the keys of the rows it wrote.
+struct TableIndex::Streamed {
+  Structure structure;
+  const Environment* env = nullptr;
+  std::vector<TagInfo> infos;
+  std::vector<Tag> tags;
+  std::vector<Keys> keys;
+  std::uint32_t rows = 0;
 };
 
 void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> tags,
@@ -236,19 +257,10 @@ void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> ta
   const std::uint32_t count = table.record_count();
   const Environment& env = table.environment();
   out.resize(tags.size());
-  for (std::size_t t = 0; t < tags.size(); ++t) {
-    out[t].bytes =
-        std::make_unique_for_overwrite<char[]>(std::size_t{count} * tags[t]->info.key_length);
-    out[t].recnos.clear();
-    out[t].recnos.reserve(count);
-  }
+  for (std::size_t t = 0; t < tags.size(); ++t) out[t].reserve(count, tags[t]->info.key_length);
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
-    for (std::size_t t = 0; t < tags.size(); ++t) {
-      Keys& keys = out[t];
-      char* at = keys.bytes.get() + keys.recnos.size() * tags[t]->info.key_length;
-      if (write_key(*tags[t], row, env, at)) keys.recnos.push_back(r);
-    }
+    for (std::size_t t = 0; t < tags.size(); ++t) out[t].add(*this, *tags[t], row, env);
   }
 }
 
@@ -280,11 +292,18 @@ std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
     TagInfo info;
     compiled.push_back(compile(table, wanted, info));
   }
-  auto file = CompoundFile::create(std::move(store), table.record_count());
   std::vector<const Tag*> tags;
   for (const Tag& tag : compiled) tags.push_back(&tag);
   std::vector<Keys> keys;
   collect_keys(table, tags, keys);
+  return write_file(std::move(store), table.record_count(), tags, keys);
+}
+
+std::unique_ptr<CompoundFile> TableIndex::write_file(std::unique_ptr<cdx::PageStore> store,
+                                                     std::uint32_t rows,
+                                                     std::span<const Tag* const> tags,
+                                                     const std::vector<Keys>& keys) const {
+  auto file = CompoundFile::create(std::move(store), rows);
   std::vector<cdx::Entry> entries;
   for (std::size_t t = 0; t < tags.size(); ++t) {
     sorted_entries(tags[t]->info, keys[t], entries);
@@ -317,11 +336,16 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
 
 TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted,
                                     TagInfo& info) const {
+  return compile(table.structure(), table.environment(), wanted, info);
+}
+
+TableIndex::Tag TableIndex::compile(const Structure& structure, const Environment& env,
+                                    const TagInfo& wanted, TagInfo& info) const {
   info = wanted;
-  Expression key = Expression::compile(wanted.key, table.structure(), table.environment());
+  Expression key = Expression::compile(wanted.key, structure, env);
   std::optional<Expression> filter;
   if (!wanted.filter.empty()) {
-    filter = Expression::compile(wanted.filter, table.structure(), table.environment());
+    filter = Expression::compile(wanted.filter, structure, env);
     if (filter->type() != Expression::Type::logical)
       throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
   }
@@ -330,11 +354,14 @@ TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted,
 }
 
 cdx::TagInfo TableIndex::wanted_tag(const Table& table, const TagSpec& spec) const {
+  return wanted_tag(table.environment(), spec);
+}
+
+cdx::TagInfo TableIndex::wanted_tag(const Environment& env, const TagSpec& spec) const {
   TagInfo wanted;
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
-  const std::string& collation_name =
-      spec.collation.empty() ? table.environment().collation : spec.collation;
+  const std::string& collation_name = spec.collation.empty() ? env.collation : spec.collation;
   const auto collation = cdx::parse_collation(collation_name);
   if (!collation) throw Error(1915, "Collating sequence \"" + collation_name + "\" is not found.");
   wanted.name = *name;
@@ -635,13 +662,10 @@ void TableIndex::plan_rebuild(std::vector<std::string> omit, std::vector<TagSpec
   added_ = std::move(add);
 }
 
-void TableIndex::rebuilding(const Table& table, Table& rebuilt,
-                            host::FileReplacement* replacement) {
-  (void)table;
-  staged_.reset();
-  if (!file_ && added_.empty()) return;
-  // Pack, zap or a new structure: every tag again over the new rows, less those that name a
-  // dropped column and those left out on purpose.
+std::vector<TagInfo> TableIndex::planned_tags(const Structure& structure,
+                                              const Environment& env) const {
+  // Every tag again over the new rows, less those that name a dropped column and those left
+  // out on purpose, and with those planned.
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) {
     const auto left_out = [&](const std::string& name) {
@@ -651,23 +675,72 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
     if (std::any_of(omitted_.begin(), omitted_.end(), left_out)) continue;
     try {
       TagInfo info;
-      compile(rebuilt, t->info, info);
+      compile(structure, env, t->info, info);
       infos.push_back(t->info);
     } catch (const Error&) {
     }
   }
   for (const TagSpec& spec : added_) {
     try {
-      TagInfo wanted = wanted_tag(rebuilt, spec);
+      TagInfo wanted = wanted_tag(env, spec);
       TagInfo info;
-      compile(rebuilt, wanted, info);
+      compile(structure, env, wanted, info);
       std::erase_if(infos, [&](const TagInfo& i) { return i.name == wanted.name; });
       infos.push_back(wanted);
     } catch (const Error&) {
     }
   }
+  return infos;
+}
+
+bool TableIndex::rewriting(const Table& table, const Structure& structure, std::uint32_t rows) {
+  streamed_.reset();
+  if (!file_ && added_.empty()) return false;
+  auto streamed = std::make_unique<Streamed>();
+  streamed->structure = structure;
+  streamed->env = &table.environment();
+  streamed->infos = planned_tags(structure, table.environment());
+  if (streamed->infos.empty()) return false;
+  for (const TagInfo& wanted : streamed->infos) {
+    TagInfo info;
+    streamed->tags.push_back(compile(streamed->structure, table.environment(), wanted, info));
+    // Keys the evaluator alone gives may read memos, which the rows as written do not carry:
+    // such tags are built from the new table once it is complete.
+    const Tag& tag = streamed->tags.back();
+    if (!tag.writer.direct(tag.key, tag.filter ? &*tag.filter : nullptr)) return false;
+  }
+  streamed->keys.resize(streamed->tags.size());
+  for (std::size_t t = 0; t < streamed->tags.size(); ++t)
+    streamed->keys[t].reserve(rows, streamed->tags[t].info.key_length);
+  streamed_ = std::move(streamed);
+  return true;
+}
+
+void TableIndex::rewritten_row(const Table& table, const char* row) {
+  (void)table;
+  Streamed& s = *streamed_;
+  const RecordView view(s.structure, std::string_view(row, s.structure.record_length()), ++s.rows,
+                        nullptr);
+  for (std::size_t t = 0; t < s.tags.size(); ++t) s.keys[t].add(*this, s.tags[t], view, *s.env);
+}
+
+void TableIndex::rebuilding(const Table& table, Table& rebuilt,
+                            host::FileReplacement* replacement) {
+  (void)table;
+  staged_.reset();
+  const std::unique_ptr<Streamed> streamed = std::move(streamed_);
+  if (!file_ && added_.empty()) return;
+  const bool keys_taken = streamed && streamed->rows == rebuilt.record_count();
+  const std::vector<TagInfo> infos =
+      keys_taken ? streamed->infos : planned_tags(rebuilt.structure(), rebuilt.environment());
+  const auto build = [&](std::unique_ptr<cdx::PageStore> store) {
+    if (!keys_taken) return build_file(rebuilt, std::move(store), infos);
+    std::vector<const Tag*> tags;
+    for (const Tag& tag : streamed->tags) tags.push_back(&tag);
+    return write_file(std::move(store), rebuilt.record_count(), tags, streamed->keys);
+  };
   if (!replacement) {
-    if (!infos.empty()) staged_ = build_file(rebuilt, std::make_unique<cdx::MemoryStore>(), infos);
+    if (!infos.empty()) staged_ = build(std::make_unique<cdx::MemoryStore>());
     return;
   }
   if (infos.empty()) {
@@ -676,7 +749,7 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
     return;
   }
   const std::string staged = replacement->stage(cdx_path_);
-  build_file(rebuilt, cdx::FileStore::open(rebuilt.files()->native(staged), true), infos);
+  build(cdx::FileStore::open(rebuilt.files()->native(staged), true));
   rebuilt.set_structural_index(true);
 }
 
