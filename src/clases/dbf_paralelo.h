@@ -84,7 +84,8 @@ class cuadrilla {
  private:
   void trabajar(std::stop_token alto);
   void esperar_turno(std::size_t lugar);
-  void terminar(std::size_t lugar, bool termina_la_fase);
+  // The tables after this one may swap in now (unless its failure ends the phase).
+  void ceder_turno(std::size_t lugar, bool termina_la_fase);
 
   std::mutex mutex_;
   std::condition_variable_any hay_trabajo_;
@@ -92,10 +93,11 @@ class cuadrilla {
   std::deque<tarea*> cola_;
   std::size_t sin_terminar_ = 0;
   std::size_t libres_ = 0;
-  // The batch's tasks in the order handed over: which are done, how many from the first on
-  // are, and the first whose failure ends the phase.
+  // The batch's tasks in the order handed over: which are done, which have given up their
+  // turn and how many from the first on have, and the first whose failure ends the phase.
   std::vector<bool> hechas_;
-  std::size_t hechas_seguidas_ = 0;
+  std::vector<bool> cedidas_;
+  std::size_t cedidas_seguidas_ = 0;
   std::size_t primera_falla_ = static_cast<std::size_t>(-1);
   std::condition_variable_any turno_;
   std::vector<std::jthread> hilos_;

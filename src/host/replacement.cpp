@@ -64,6 +64,15 @@ void sync_folder(const Paths& p) {
   sync_path(p.folder, O_RDONLY | O_DIRECTORY, p.shown);
 }
 
+bool try_sync_folder(const Paths& p) {
+  try {
+    sync_folder(p);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 void rename_or_fail(const std::string& from, const std::string& to, std::string_view shown) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw Error("Cannot replace file: " + std::string(shown) + " (" + std::strerror(errno) + ")",
@@ -157,7 +166,7 @@ void clear(const Paths& p, bool sync) {
   remove_tree(p.staged);
   ::unlink(p.journal.c_str());
   ::unlink((p.journal + "~").c_str());
-  if (sync) sync_folder(p);
+  if (sync) try_sync_folder(p);
 }
 
 }  // namespace
@@ -168,7 +177,10 @@ FileReplacement::FileReplacement(const FileSystem& files, std::string base)
 }
 
 FileReplacement::~FileReplacement() {
-  if (committed_) return;
+  if (committed_) {
+    finish();
+    return;
+  }
   try {
     const Paths p = paths_of(files_, base_);
     // The journal goes first: without it what is left is cleared, never undone.
@@ -227,8 +239,9 @@ std::string FileReplacement::staging_folder() const {
 //   without the journal could not be undone;
 // - the folder after the renames, before the journal goes: the commit point must not reach
 //   the disk ahead of the renames it stands for;
-// - the folder after the journal's removal, before the originals go: a journal found again
-//   after a crash must still find every original.
+// - the folder after the journal's removal, before the originals go (finish()): a journal
+//   found again after a crash must still find every original. This one may wait until the
+//   caller's moment has passed (see swap_in()).
 // None is needed for the staging folder (recovery only undoes, and never looks for a staged
 // file that has not been renamed in) or for the clean-up (see clear()).
 void FileReplacement::prepare() {
@@ -273,6 +286,11 @@ void FileReplacement::prepare() {
 }
 
 void FileReplacement::commit() {
+  swap_in();
+  finish();
+}
+
+void FileReplacement::swap_in() {
   prepare();
   const Paths p = paths_of(files_, base_);
   std::vector<JournalEntry> journal;
@@ -295,15 +313,28 @@ void FileReplacement::commit() {
     fault_point("replace.swapped");
     if (::unlink(p.journal.c_str()) != 0)
       throw Error("Cannot write file: " + p.shown + file_name(p.journal));
-    sync_folder(p);
   } catch (...) {
     undo(p, journal);
-    clear(p, true);
+    // The originals back on the disk before the journal goes; a folder that cannot be synced
+    // keeps the journal for the next recovery.
+    if (try_sync_folder(p)) clear(p, true);
     throw;
   }
   committed_ = true;
   fault_point("replace.committed");
-  clear(p, false);
+}
+
+void FileReplacement::finish() noexcept {
+  if (!committed_ || finished_) return;
+  finished_ = true;
+  try {
+    const Paths p = paths_of(files_, base_);
+    // A crash before the journal's removal is on the disk undoes the swap, with the originals:
+    // they stay until it is, and for the next recovery when the disk does not confirm it.
+    sync_folder(p);
+    clear(p, false);
+  } catch (...) {
+  }
 }
 
 bool FileReplacement::pending(const FileSystem& files, std::string_view base) {
@@ -319,7 +350,12 @@ void FileReplacement::recover(const FileSystem& files, std::string_view base) {
       throw Error("The replacement journal is damaged: " + p.shown + file_name(p.journal));
     if (!journal->first) undo(p, journal->second);
   }
-  if (exists(p.journal) || exists(p.staged) || exists(p.old)) clear(p, true);
+  if (exists(p.journal) || exists(p.staged) || exists(p.old)) {
+    // What the journal stands for (undone, or committed when there is none left) reaches the
+    // disk before the journal and the originals go.
+    sync_folder(p);
+    clear(p, true);
+  }
 }
 
 }  // namespace host

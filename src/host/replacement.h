@@ -10,7 +10,8 @@
 //      "<base>.journal" lists the set. Nothing that readers see has changed yet, so a caller
 //      may prepare while it waits for its moment to swap;
 //   3. commit(): each staged file is renamed over its target (a target to be removed goes),
-//      and the journal is removed: that removal is the commit point. Then the originals go;
+//      and the journal is removed: that removal is the commit point. Once it is on the disk
+//      the originals go;
 //   4. on any failure the originals are put back; a run killed while swapping is undone by
 //      recover() (no journal left: it was committed, and only the leftovers go), which also
 //      clears what a killed run staged.
@@ -51,9 +52,15 @@ class FileReplacement {
   // disk. Throws host::Error (a staged file missing, a read-only target) with every target as
   // it was. Staging more afterwards makes commit() prepare again.
   void prepare();
-  // Swaps every staged file in. Throws host::Error naming the file that failed, with every
-  // target as it was before.
+  // Swaps every staged file in, and clears what the swap leaves (finish()). Throws
+  // host::Error naming the file that failed, with every target as it was before.
   void commit();
+  // The same in two steps: swap_in() up to the commit point, where the new set is in; finish()
+  // (also on destruction) once the commit is on the disk removes the originals and the staging
+  // folder, or leaves them to the next recovery when the disk does not confirm it. Never
+  // throws.
+  void swap_in();
+  void finish() noexcept;
 
   // Finishes or undoes a replacement that a kill cut off, and clears its staged files.
   static void recover(const FileSystem& files, std::string_view base);
@@ -81,6 +88,7 @@ class FileReplacement {
   bool journaled_ = false;
   bool kept_ = false;  // this replacement made the folder of the originals
   bool committed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace host

@@ -604,6 +604,7 @@ void Table::close() {
   state_->observers.clear();
   state_->order.reset();
   state_->store.reset();
+  tidy();
 }
 
 }  // namespace xbase

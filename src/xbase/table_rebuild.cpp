@@ -55,6 +55,10 @@ void commit(host::FileReplacement& replacement) {
   as_engine_error([&] { replacement.commit(); });
 }
 
+void swap_in(host::FileReplacement& replacement) {
+  as_engine_error([&] { replacement.swap_in(); });
+}
+
 void recover_interrupted_change(const host::FileSystem& files, const std::string& table_path,
                                 const std::string& table_native) {
   const std::string base = rebuild_base(table_path);

@@ -36,6 +36,7 @@ std::string rebuild_base(const std::string& table_path);
 // full disk) as the engine's.
 void prepare(host::FileReplacement& replacement);
 void commit(host::FileReplacement& replacement);
+void swap_in(host::FileReplacement& replacement);
 
 // Finishes or undoes a rewrite of the table that a kill cut off, unless someone holds the
 // table (a rewrite in progress holds it exclusively).

@@ -224,7 +224,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (target[i].is_memo_like()) plans[i].same_bytes = true;
   }
 
-  std::optional<host::FileReplacement> replacement;
+  std::unique_ptr<host::FileReplacement> replacement;
   StagedFiles staged;
   std::optional<detail::TableBuilder> builder;
   std::unique_ptr<detail::MemoryStore> memory;
@@ -234,7 +234,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     memory = std::make_unique<detail::MemoryStore>(target);
     sink = memory->memo_sink();
   } else {
-    replacement.emplace(*s.files, detail::rebuild_base(s.path));
+    replacement = std::make_unique<host::FileReplacement>(*s.files, detail::rebuild_base(s.path));
     staged = stage_files(*s.files, *replacement, s.path, target);
     builder.emplace(
         staged.native, staged.memo_native, s.name, target,
@@ -384,7 +384,12 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     host::fault_point("structure.staged");
     detail::prepare(*replacement);
     for (const auto& observer : s.observers) observer->swapping(*this);
-    detail::commit(*replacement);
+    detail::swap_in(*replacement);
+    if (s.defer_tidying) {
+      s.swapped.push_back(std::move(replacement));
+    } else {
+      replacement->finish();
+    }
     s.store.reset();
     s.store = detail::FileStore::adopt(std::move(fd), s.memo_native_path, s.name,
                                        {s.env->lock_retries, s.env->lock_retry_ms});
@@ -394,6 +399,14 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   bind_store();
   for (const auto& observer : s.observers) observer->rebuilt(*this);
   go_top();
+}
+
+void Table::defer_tidying(bool defer) {
+  state_->defer_tidying = defer;
+}
+
+void Table::tidy() {
+  if (state_) state_->swapped.clear();
 }
 
 void Table::stage_beside(Table& staged, host::FileReplacement* replacement) {

@@ -103,6 +103,19 @@ bool in_order(const char* keys, std::size_t length, std::size_t count) {
   return true;
 }
 
+// The bytes every key shares with the first from its start (a common first word, padding).
+std::size_t common_prefix(const char* keys, std::size_t length, std::size_t count) {
+  std::size_t prefix = length;
+  for (std::size_t i = 1; i < count && prefix > 0; ++i) {
+    const char* key = keys + i * length;
+    std::size_t n = 0;
+    while (n + 8 <= prefix && std::memcmp(keys + n, key + n, 8) == 0) n += 8;
+    while (n < prefix && keys[n] == key[n]) ++n;
+    prefix = n;
+  }
+  return prefix;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> sort_keys(const char* keys, std::size_t length, std::size_t count) {
@@ -112,7 +125,8 @@ std::vector<std::uint32_t> sort_keys(const char* keys, std::size_t length, std::
   if (length == 0 || in_order(keys, length, count)) return order;
   std::vector<Item> items(count);
   for (std::size_t i = 0; i < count; ++i) items[i].at = static_cast<std::uint32_t>(i);
-  KeySorter(keys, length, count).sort(items, 0);
+  // Words from the first byte in which keys differ: the bytes before it decide nothing.
+  KeySorter(keys, length, count).sort(items, common_prefix(keys, length, count));
   for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
   return order;
 }
