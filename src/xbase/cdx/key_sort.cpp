@@ -109,9 +109,18 @@ std::size_t common_prefix(const char* keys, std::size_t length, std::size_t coun
   for (std::size_t i = 1; i < count && prefix > 0; ++i) {
     const char* key = keys + i * length;
     std::size_t n = 0;
-    while (n + 8 <= prefix && std::memcmp(keys + n, key + n, 8) == 0) n += 8;
-    while (n < prefix && keys[n] == key[n]) ++n;
-    prefix = n;
+    for (; n + 8 <= prefix; n += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, keys + n, 8);
+      std::memcpy(&b, key + n, 8);
+      if (a == b) continue;
+      a = std::endian::native == std::endian::little ? a ^ b : __builtin_bswap64(a ^ b);
+      n += static_cast<std::size_t>(std::countr_zero(a) / 8);
+      break;
+    }
+    if (n + 8 > prefix)
+      while (n < prefix && keys[n] == key[n]) ++n;
+    prefix = std::min(prefix, n);
   }
   return prefix;
 }

@@ -38,14 +38,6 @@ void Node::set(std::size_t at, std::string_view key, std::uint32_t recno, std::s
 
 namespace detail {
 
-namespace {
-std::uint64_t word_at(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-}  // namespace
-
 EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length) {
   EntryBits bits;
   bits.duplicate = bits.trailing = static_cast<unsigned>(std::bit_width(key_length));
@@ -54,30 +46,6 @@ EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length) {
   bits.bytes = (total + 7) / 8;
   bits.recno = std::min(32u, bits.recno + (bits.bytes * 8 - total));
   return bits;
-}
-
-// Both run over every key of a leaf, so they compare eight bytes at a time where they can.
-std::size_t trailing_blanks(std::string_view key, char blank) {
-  const std::uint64_t blanks = 0x0101010101010101ull * static_cast<unsigned char>(blank);
-  std::size_t n = 0;
-  while (key.size() - n >= 8 && word_at(key.data() + key.size() - n - 8) == blanks) n += 8;
-  while (n < key.size() && key[key.size() - 1 - n] == blank) ++n;
-  return n;
-}
-
-std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
-                            std::string_view key, std::size_t trailing) {
-  const std::size_t limit = std::min(previous.size() - previous_trailing, key.size() - trailing);
-  std::size_t n = 0;
-  for (; n + 8 <= limit; n += 8) {
-    const std::uint64_t differ = word_at(previous.data() + n) ^ word_at(key.data() + n);
-    if (differ == 0) continue;
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                : std::countl_zero(differ);
-    return n + static_cast<std::size_t>(bits / 8);
-  }
-  while (n < limit && previous[n] == key[n]) ++n;
-  return n;
 }
 
 }  // namespace detail
@@ -319,13 +287,23 @@ bool LeafWriter::try_add(std::string_view key, std::uint32_t recno) {
 void LeafWriter::finish(bool root, std::uint32_t left, std::uint32_t right) {
   const auto bits = detail::entry_bits(count_ == 0 ? 1 : max_recno_, shape_.length);
   char* at = page_ + node::leaf_entries;
-  for (std::size_t i = 0; i < count_; ++i) {
+  const char* keys = page_ + key_end_;
+  for (std::size_t i = 0; i < count_; ++i, at += bits.bytes) {
     const Packed& e = entries_[i];
     const std::uint64_t entry = std::uint64_t{e.recno} |
                                 (std::uint64_t{e.duplicate} << bits.recno) |
                                 (std::uint64_t{e.trailing} << (bits.recno + bits.duplicate));
-    for (unsigned b = 0; b < bits.bytes; ++b) *at++ = static_cast<char>((entry >> (8 * b)) & 0xFF);
+    // Eight bytes at once where the free space after the entries allows; the next entry writes
+    // over what spills.
+    if (std::endian::native == std::endian::little && at + 8 <= keys) {
+      std::memcpy(at, &entry, 8);
+    } else {
+      for (unsigned b = 0; b < bits.bytes; ++b)
+        at[b] = static_cast<char>((entry >> (8 * b)) & 0xFF);
+    }
   }
+  // What the last wide write spilled into the free space goes again.
+  std::memset(at, 0, std::min<std::size_t>(8, static_cast<std::size_t>(keys - at)));
   const auto put = [&](std::size_t offset, std::uint32_t value, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i)
       page_[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -1,8 +1,11 @@
 #pragma once
 // One decoded index node: its keys at full length, their record numbers and, for interior
 // nodes, the child pages. Decoding checks every field read from disk.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,11 +114,52 @@ struct EntryBits {
   unsigned recno = 0, duplicate = 0, trailing = 0, bytes = 0;
 };
 EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length);
-std::size_t trailing_blanks(std::string_view key, char blank);
+
+inline std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The first (or last) differing byte of two words read from memory, by its distance from the
+// words' start (or end).
+inline std::size_t first_differing_byte(std::uint64_t differ) {
+  return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                      ? std::countr_zero(differ) / 8
+                                      : std::countl_zero(differ) / 8);
+}
+inline std::size_t last_differing_byte(std::uint64_t differ) {
+  return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                      ? std::countl_zero(differ) / 8
+                                      : std::countr_zero(differ) / 8);
+}
+
+// Both run over every key of a leaf, so they compare eight bytes at a time where they can.
+inline std::size_t trailing_blanks(std::string_view key, char blank) {
+  const std::uint64_t blanks = 0x0101010101010101ull * static_cast<unsigned char>(blank);
+  const std::size_t size = key.size();
+  std::size_t n = 0;
+  for (; size - n >= 8; n += 8) {
+    const std::uint64_t differ = word_at(key.data() + size - n - 8) ^ blanks;
+    if (differ != 0) return n + last_differing_byte(differ);
+  }
+  while (n < size && key[size - 1 - n] == blank) ++n;
+  return n;
+}
+
 // Leading bytes a key may take over from the one before it: never from the part the previous
 // key dropped as trailing blanks, so that readers that rebuild keys with other fill bytes agree.
-std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
-                            std::string_view key, std::size_t trailing);
+inline std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
+                                   std::string_view key, std::size_t trailing) {
+  const std::size_t limit = std::min(previous.size() - previous_trailing, key.size() - trailing);
+  std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    const std::uint64_t differ = word_at(previous.data() + n) ^ word_at(key.data() + n);
+    if (differ != 0) return n + first_differing_byte(differ);
+  }
+  while (n < limit && previous[n] == key[n]) ++n;
+  return n;
+}
 }  // namespace detail
 
 }  // namespace xbase::cdx

@@ -31,7 +31,7 @@ struct TableIndex::Tag {
       : info(std::move(tag_info)),
         key(std::move(key_expression)),
         filter(std::move(filter_expression)),
-        writer(info.key_type, info.key_length, info.collation) {}
+        writer(info.key_type, info.key_length, info.collation, key, filter ? &*filter : nullptr) {}
 };
 
 struct TableIndex::Pending {
@@ -146,10 +146,11 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
 void TableIndex::compile_tags(const Table& table) {
   tags_.clear();
   for (const TagInfo& info : file_->tags()) {
-    auto tag = std::make_unique<Tag>(
-        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt);
+    Expression key = Expression::compile(info.key, table.structure(), table.environment());
+    std::optional<Expression> filter;
     if (!info.filter.empty())
-      tag->filter = Expression::compile(info.filter, table.structure(), table.environment());
+      filter = Expression::compile(info.filter, table.structure(), table.environment());
+    auto tag = std::make_unique<Tag>(info, std::move(key), std::move(filter));
     TagInfo expected = info;
     shape_from(tag->key, expected);
     if (expected.key_type != info.key_type || expected.key_length != info.key_length)
@@ -707,7 +708,7 @@ bool TableIndex::rewriting(const Table& table, const Structure& structure, std::
     // Keys the evaluator alone gives may read memos, which the rows as written do not carry:
     // such tags are built from the new table once it is complete.
     const Tag& tag = streamed->tags.back();
-    if (!tag.writer.direct(tag.key, tag.filter ? &*tag.filter : nullptr)) return false;
+    if (!tag.writer.direct()) return false;
   }
   streamed->keys.resize(streamed->tags.size());
   for (std::size_t t = 0; t < streamed->tags.size(); ++t)

@@ -1,6 +1,7 @@
 #include "xbase/expr/direct.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -158,12 +159,22 @@ bool NumberField::read(const char* record, std::int64_t& units) const {
   const char* p = record + place.offset;
   if (integer) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(p[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p, 4);
+    } else {
+      for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(p[i]);
+    }
     units = static_cast<std::int32_t>(v);
     return true;
   }
   const std::uint32_t width = place.width;
   std::uint32_t i = 0;
+  // The leading blanks eight at a time.
+  for (; width - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != 0x2020202020202020ull) break;
+  }
   while (i < width && p[i] == ' ') ++i;
   if (i == width || (i == 0 && all_of(p, width, '\0'))) {
     units = 0;

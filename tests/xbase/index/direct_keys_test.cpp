@@ -217,7 +217,7 @@ TEST(DirectKeys, KeyWriterMatchesTheEvaluatorInEveryCollation) {
       if (*filter_text) filter = Expression::compile(filter_text, s, env);
       for (const auto collation :
            {cdx::Collation::machine, cdx::Collation::general, cdx::Collation::spanish}) {
-        const cdx::KeyWriter writer(type, length, collation);
+        const cdx::KeyWriter writer(type, length, collation, key, filter ? &*filter : nullptr);
         for (const Row& row : rows(s)) {
           SCOPED_TRACE(std::string(key_text) + " FOR " + filter_text + " / " + row.label);
           const RecordView view(s, row.bytes, 1, nullptr);
