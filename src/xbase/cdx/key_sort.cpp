@@ -97,9 +97,26 @@ class KeySorter {
   std::vector<Item> scratch_;
 };
 
+// Whether `a` sorts after `b`, eight bytes at a time.
+bool after(const char* a, const char* b, std::size_t length) {
+  std::size_t n = 0;
+  for (; n + 8 <= length; n += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x == y) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    return x > y;
+  }
+  return std::memcmp(a + n, b + n, length - n) > 0;
+}
+
 bool in_order(const char* keys, std::size_t length, std::size_t count) {
   for (std::size_t i = 1; i < count; ++i)
-    if (std::memcmp(keys + (i - 1) * length, keys + i * length, length) > 0) return false;
+    if (after(keys + (i - 1) * length, keys + i * length, length)) return false;
   return true;
 }
 

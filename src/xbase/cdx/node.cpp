@@ -267,8 +267,11 @@ bool LeafWriter::try_add(std::string_view key, std::uint32_t recno) {
   const std::size_t duplicate =
       count_ == 0 ? 0 : detail::duplicate_bytes(previous_, previous_trailing_, key, trailing);
   const std::size_t stored = length - duplicate - trailing;
+  // The entries widen only when a record number needs more bits than any before it.
   const std::size_t entry_bytes =
-      recno > max_recno_ ? detail::entry_bits(recno, length).bytes : entry_bytes_;
+      recno > max_recno_ && std::bit_width(recno) > std::bit_width(max_recno_)
+          ? detail::entry_bits(recno, length).bytes
+          : entry_bytes_;
   if (node::leaf_entries + (count_ + 1) * entry_bytes + (page_size - key_end_) + stored > page_size)
     return false;
   key_end_ -= stored;

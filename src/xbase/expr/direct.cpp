@@ -98,14 +98,35 @@ void map_bytes(char* bytes, std::size_t count, const ByteMap* map) {
     bytes[i] = static_cast<char>((*map)[static_cast<unsigned char>(bytes[i])]);
 }
 
+constexpr std::uint64_t blank_word = 0x2020202020202020ull;
+
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// Blanks at the start (or end) of the eight bytes of a word read from memory.
+std::size_t leading_blanks(std::uint64_t word) {
+  const std::uint64_t differ = word ^ blank_word;
+  return static_cast<std::size_t>((std::endian::native == std::endian::little
+                                       ? std::countr_zero(differ)
+                                       : std::countl_zero(differ)) /
+                                  8);
+}
+std::size_t trailing_blanks(std::uint64_t word) {
+  const std::uint64_t differ = word ^ blank_word;
+  return static_cast<std::size_t>((std::endian::native == std::endian::little
+                                       ? std::countl_zero(differ)
+                                       : std::countr_zero(differ)) /
+                                  8);
+}
+
 // Bytes of a text without its trailing blanks.
 std::size_t without_trailing_blanks(const char* bytes, std::size_t width) {
-  constexpr std::uint64_t blanks = 0x2020202020202020ull;
-  while (width >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + width - 8, 8);
-    if (word != blanks) break;
-    width -= 8;
+  for (; width >= 8; width -= 8) {
+    const std::uint64_t word = word_at(bytes + width - 8);
+    if (word != blank_word) return width - trailing_blanks(word);
   }
   while (width > 0 && bytes[width - 1] == ' ') --width;
   return width;
@@ -128,6 +149,14 @@ void copy_mapped(const char* from, char* to, std::size_t width, const ByteMap* m
 // Decimal::write_fixed() gives, without its general arithmetic. False when it does not fit
 // (STR() then has fewer decimals, or asterisks).
 bool write_units(std::int64_t units, int places, int width, char* out) {
+  static constexpr auto pairs = [] {
+    std::array<char, 200> digits{};
+    for (int i = 0; i < 100; ++i) {
+      digits[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      digits[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return digits;
+  }();
   char text[24];
   int n = 0;  // the text, built from its end
   const bool negative = units < 0;
@@ -135,10 +164,18 @@ bool write_units(std::int64_t units, int places, int width, char* out) {
       negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   for (int i = 0; i < places; ++i, u /= 10) text[23 - n++] = static_cast<char>('0' + u % 10);
   if (places > 0) text[23 - n++] = '.';
-  do {
+  // The whole part two digits at a time.
+  while (u >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(u % 100);
+    u /= 100;
+    text[23 - n++] = pairs[pair + 1];
+    text[23 - n++] = pairs[pair];
+  }
+  if (u >= 10) {
     text[23 - n++] = static_cast<char>('0' + u % 10);
     u /= 10;
-  } while (u != 0);
+  }
+  text[23 - n++] = static_cast<char>('0' + u);
   if (negative) text[23 - n++] = '-';
   if (n > width) return false;
   std::memset(out, ' ', static_cast<std::size_t>(width - n));
@@ -171,9 +208,11 @@ bool NumberField::read(const char* record, std::int64_t& units) const {
   std::uint32_t i = 0;
   // The leading blanks eight at a time.
   for (; width - i >= 8; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word != 0x2020202020202020ull) break;
+    const std::uint64_t word = word_at(p + i);
+    if (word != blank_word) {
+      i += static_cast<std::uint32_t>(leading_blanks(word));
+      break;
+    }
   }
   while (i < width && p[i] == ' ') ++i;
   if (i == width || (i == 0 && all_of(p, width, '\0'))) {

@@ -74,6 +74,11 @@ std::vector<Row> rows(const Structure& s) {
   row("nulls", {{"NULO", Value::null()}, {"NULOC", Value::null()}, {"NULOF", Value::null()}});
   row("deleted", {{"ID", Value(3)}, {"MONTO", amount(100, 2)}, {"ACTIVO", Value(false)}}, true);
   row("zero", {{"MONTO", amount(0, 2)}, {"NULO", amount(0, 1)}, {"ID", Value(0)}});
+  row("round", {{"MONTO", amount(100000, 2)},
+                {"CHICO", amount(10, 0)},
+                {"ID", Value(100)},
+                {"NULO", amount(-100, 1)},
+                {"FLOTA", amount(10000, 3)}});
   // Bytes that only the evaluator reads: it rounds, reads them as blank, or calls them damaged.
   const auto raw = [&](std::string label, const char* field, std::string bytes) {
     Row r = out[1];
