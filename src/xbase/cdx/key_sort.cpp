@@ -8,6 +8,8 @@
 #include <span>
 #include <utility>
 
+#include "xbase/cdx/bytes.h"
+
 namespace xbase::cdx {
 
 namespace {
@@ -123,22 +125,8 @@ bool in_order(const char* keys, std::size_t length, std::size_t count) {
 // The bytes every key shares with the first from its start (a common first word, padding).
 std::size_t common_prefix(const char* keys, std::size_t length, std::size_t count) {
   std::size_t prefix = length;
-  for (std::size_t i = 1; i < count && prefix > 0; ++i) {
-    const char* key = keys + i * length;
-    std::size_t n = 0;
-    for (; n + 8 <= prefix; n += 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, keys + n, 8);
-      std::memcpy(&b, key + n, 8);
-      if (a == b) continue;
-      a = std::endian::native == std::endian::little ? a ^ b : __builtin_bswap64(a ^ b);
-      n += static_cast<std::size_t>(std::countr_zero(a) / 8);
-      break;
-    }
-    if (n + 8 > prefix)
-      while (n < prefix && keys[n] == key[n]) ++n;
-    prefix = std::min(prefix, n);
-  }
+  for (std::size_t i = 1; i < count && prefix > 0; ++i)
+    prefix = detail::first_mismatch(keys, keys + i * length, prefix);
   return prefix;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xbase/cdx/bytes.h"
 #include "xbase/cdx/layout.h"
 
 namespace xbase::cdx {
@@ -121,20 +122,14 @@ inline std::uint64_t word_at(const char* bytes) {
   return word;
 }
 
-// The first (or last) differing byte of two words read from memory, by its distance from the
-// words' start (or end).
-inline std::size_t first_differing_byte(std::uint64_t differ) {
-  return static_cast<std::size_t>(std::endian::native == std::endian::little
-                                      ? std::countr_zero(differ) / 8
-                                      : std::countl_zero(differ) / 8);
-}
+// The last differing byte of two words read from memory, by its distance from their end.
 inline std::size_t last_differing_byte(std::uint64_t differ) {
   return static_cast<std::size_t>(std::endian::native == std::endian::little
                                       ? std::countl_zero(differ) / 8
                                       : std::countr_zero(differ) / 8);
 }
 
-// Both run over every key of a leaf, so they compare eight bytes at a time where they can.
+// Runs over every key of a leaf, so it compares eight bytes at a time where it can.
 inline std::size_t trailing_blanks(std::string_view key, char blank) {
   const std::uint64_t blanks = 0x0101010101010101ull * static_cast<unsigned char>(blank);
   const std::size_t size = key.size();
@@ -151,14 +146,8 @@ inline std::size_t trailing_blanks(std::string_view key, char blank) {
 // key dropped as trailing blanks, so that readers that rebuild keys with other fill bytes agree.
 inline std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
                                    std::string_view key, std::size_t trailing) {
-  const std::size_t limit = std::min(previous.size() - previous_trailing, key.size() - trailing);
-  std::size_t n = 0;
-  for (; n + 8 <= limit; n += 8) {
-    const std::uint64_t differ = word_at(previous.data() + n) ^ word_at(key.data() + n);
-    if (differ != 0) return n + first_differing_byte(differ);
-  }
-  while (n < limit && previous[n] == key[n]) ++n;
-  return n;
+  return first_mismatch(previous.data(), key.data(),
+                        std::min(previous.size() - previous_trailing, key.size() - trailing));
 }
 }  // namespace detail
 

@@ -166,8 +166,7 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
                                                 std::span<const Tag* const> tags,
                                                 const std::vector<Keys>& keys) const;
   // The tags that the next pack, zap or structure change builds, against its new structure.
-  std::vector<cdx::TagInfo> planned_tags(const Structure& structure,
-                                         const Environment& env) const;
+  std::vector<cdx::TagInfo> planned_tags(const Structure& structure, const Environment& env) const;
   void build_tag(const Table& table, const cdx::TagInfo& info, Tag compiled);
   // What INDEX ON asks for, in the file's terms; Error for a name or collation that is not one.
   cdx::TagInfo wanted_tag(const Table& table, const TagSpec& spec) const;
