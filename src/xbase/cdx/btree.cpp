@@ -34,8 +34,12 @@ std::uint32_t BTree::create_empty(Pages& pages, KeyShape shape) {
   return root.page;
 }
 
-std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
-  if (sorted.empty()) return create_empty(pages, shape);
+namespace {
+
+// `Sorted` gives size(), key(i) and recno(i) of the pairs in order.
+template <typename Sorted>
+std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
+  if (sorted.size() == 0) return BTree::create_empty(pages, shape);
 
   // Leaves first, written as the keys come: as many keys as a page holds. The tree's pages
   // follow one another from the file's end, so every page's place is known as it is written.
@@ -56,17 +60,17 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
   // Sorted keys lie all over their buffer: each is fetched a few keys ahead of its turn.
   constexpr std::size_t ahead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + ahead < sorted.size()) __builtin_prefetch(sorted[i + ahead].key.data());
-    if (writer.try_add(sorted[i].key, sorted[i].recno)) continue;
+    if (i + ahead < sorted.size()) __builtin_prefetch(sorted.key(i + ahead).data());
+    if (writer.try_add(sorted.key(i), sorted.recno(i))) continue;
     const std::size_t n = maxima.size();
-    maxima.emplace_back(std::string(sorted[i - 1].key), sorted[i - 1].recno);
+    maxima.emplace_back(std::string(sorted.key(i - 1)), sorted.recno(i - 1));
     writer.finish(false, n == 0 ? no_page : page_at(n - 1), page_at(n + 1));
     // The page may move as the block grows: the next leaf starts in the grown block.
     begin_leaf();
-    writer.try_add(sorted[i].key, sorted[i].recno);
+    writer.try_add(sorted.key(i), sorted.recno(i));
   }
   const std::size_t leaves = maxima.size() + 1;
-  maxima.emplace_back(std::string(sorted.back().key), sorted.back().recno);
+  maxima.emplace_back(std::string(sorted.key(sorted.size() - 1)), sorted.recno(sorted.size() - 1));
   writer.finish(leaves == 1, leaves == 1 ? no_page : page_at(leaves - 2), no_page);
 
   // Then the interior levels, each holding the greatest pair of every node below.
@@ -111,6 +115,32 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
   }
   pages.write(first_page, block);
   return page_of(total - 1, 0);
+}
+
+struct EntryPairs {
+  std::span<const Entry> entries;
+  std::size_t size() const { return entries.size(); }
+  std::string_view key(std::size_t i) const { return entries[i].key; }
+  std::uint32_t recno(std::size_t i) const { return entries[i].recno; }
+};
+
+struct KeyPairs {
+  const SortedKeys& sorted;
+  std::size_t size() const { return sorted.order.size(); }
+  std::string_view key(std::size_t i) const {
+    return {sorted.keys + std::size_t{sorted.order[i]} * sorted.length, sorted.length};
+  }
+  std::uint32_t recno(std::size_t i) const { return sorted.recnos[sorted.order[i]]; }
+};
+
+}  // namespace
+
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
+  return build_tree(pages, shape, EntryPairs{sorted});
+}
+
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted) {
+  return build_tree(pages, shape, KeyPairs{sorted});
 }
 
 std::vector<BTree::Step> BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound) {

@@ -265,23 +265,27 @@ void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> ta
   }
 }
 
-void TableIndex::sorted_entries(const TagInfo& info, const Keys& keys,
-                                std::vector<cdx::Entry>& entries) const {
+cdx::SortedKeys TableIndex::sorted(const TagInfo& info, const Keys& keys,
+                                   std::vector<std::uint32_t>& order) const {
   const std::size_t length = info.key_length;
   const char* base = keys.bytes.get();
-  const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, keys.recnos.size());
-  entries.clear();
-  entries.reserve(order.size());
+  order = cdx::sort_keys(base, length, keys.recnos.size());
   // Only a unique or candidate tag looks at keys that repeat.
-  const bool regular = info.type == cdx::TagType::regular;
-  for (const std::uint32_t i : order) {
-    const std::string_view key(base + std::size_t{i} * length, length);
-    if (!regular && !entries.empty() && entries.back().key == key) {
-      if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
-      continue;  // unique: the first record keeps the key
+  if (info.type != cdx::TagType::regular && !order.empty()) {
+    const auto key = [&](std::uint32_t i) {
+      return std::string_view(base + std::size_t{i} * length, length);
+    };
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (key(order[i]) == key(order[kept - 1])) {
+        if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
+        continue;  // unique: the first record keeps the key
+      }
+      order[kept++] = order[i];
     }
-    entries.push_back({key, keys.recnos[i]});
+    order.resize(kept);
   }
+  return {base, length, order, keys.recnos};
 }
 
 std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
@@ -305,11 +309,9 @@ std::unique_ptr<CompoundFile> TableIndex::write_file(std::unique_ptr<cdx::PageSt
                                                      std::span<const Tag* const> tags,
                                                      const std::vector<Keys>& keys) const {
   auto file = CompoundFile::create(std::move(store), rows);
-  std::vector<cdx::Entry> entries;
-  for (std::size_t t = 0; t < tags.size(); ++t) {
-    sorted_entries(tags[t]->info, keys[t], entries);
-    file->add_tag(tags[t]->info, entries);
-  }
+  std::vector<std::uint32_t> order;
+  for (std::size_t t = 0; t < tags.size(); ++t)
+    file->add_tag_from(tags[t]->info, sorted(tags[t]->info, keys[t], order));
   file->flush();
   return file;
 }
@@ -319,12 +321,12 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
   const Tag* const tags[] = {&compiled};
   std::vector<Keys> keys;
   collect_keys(table, tags, keys);
-  std::vector<cdx::Entry> entries;
-  sorted_entries(info, keys.front(), entries);
+  std::vector<std::uint32_t> order;
+  const cdx::SortedKeys keys_in_order = sorted(info, keys.front(), order);
 
   ensure_file(table);
   file_->set_record_count(count);
-  file_->add_tag(info, entries);
+  file_->add_tag_from(info, keys_in_order);
   const TagInfo stored = *file_->find(info.name);
   compiled.info = stored;
   if (Tag* existing = tag(stored.name)) {

@@ -152,10 +152,10 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Every row's key for each of the tags, in one walk over the rows.
   void collect_keys(const Table& table, std::span<const Tag* const> tags,
                     std::vector<Keys>& out) const;
-  // A tag's keys in (key, record) order, pointing into `keys`; Error(1884) for a candidate key
-  // that repeats.
-  void sorted_entries(const cdx::TagInfo& info, const Keys& keys,
-                      std::vector<cdx::Entry>& entries) const;
+  // A tag's keys in (key, record) order (their positions in `order`), one of each for a unique
+  // tag; Error(1884) for a candidate key that repeats.
+  cdx::SortedKeys sorted(const cdx::TagInfo& info, const Keys& keys,
+                         std::vector<std::uint32_t>& order) const;
   // A whole new compound file with the tags over the table's rows, written to `store`.
   std::unique_ptr<cdx::CompoundFile> build_file(const Table& table,
                                                 std::unique_ptr<cdx::PageStore> store,
