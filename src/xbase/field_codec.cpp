@@ -146,6 +146,26 @@ std::uint32_t memo_block(const Field& field, const char* record) {
   return block;
 }
 
+std::optional<bool> logical_of(char byte) {
+  switch (byte) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+    case ' ':
+    case '?':
+    case '\0':
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
 Value decode(const Structure& s, const Field& f, const char* record, const MemoSource* memos,
              std::string_view table) {
   if (is_null(s, f, record)) return Value::null();
@@ -187,24 +207,11 @@ Value decode(const Structure& s, const Field& f, const char* record, const MemoS
       if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86'400'000) throw_damaged(table);
       return Value(DateTime{Date::from_julian(julian), ms});
     }
-    case FieldType::logical:
-      switch (p[0]) {
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-          return Value(true);
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-        case ' ':
-        case '?':
-        case '\0':
-          return Value(false);
-        default:
-          throw_damaged(table);
-      }
+    case FieldType::logical: {
+      const auto on = logical_of(p[0]);
+      if (!on) throw_damaged(table);
+      return Value(*on);
+    }
     case FieldType::memo:
     case FieldType::general:
     case FieldType::blob: {

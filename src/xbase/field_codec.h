@@ -31,6 +31,8 @@ bool is_null(const Structure& structure, const Field& field, const char* record)
 // Throws Error(damaged) for bytes no writer could have produced (`table` names it).
 Value decode(const Structure& structure, const Field& field, const char* record,
              const MemoSource* memos, std::string_view table);
+// What an L field's byte stands for; nullopt for a byte no writer stores.
+std::optional<bool> logical_of(char byte);
 // The memo block a memo-like field points to (0: empty).
 std::uint32_t memo_block(const Field& field, const char* record);
 

@@ -8,6 +8,7 @@
 
 #include "xbase/expr/ast.h"
 #include "xbase/expr/functions.h"
+#include "xbase/field_codec.h"
 
 namespace xbase::expr {
 
@@ -496,25 +497,10 @@ bool DirectTest::run(std::size_t index, const char* record, bool& result) const 
         result = false;
         return true;
       }
-      switch (record[step.place.offset]) {
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-          result = true;
-          return true;
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-        case ' ':
-        case '?':
-        case '\0':
-          result = false;
-          return true;
-        default:
-          return false;
-      }
+      const auto on = detail::logical_of(record[step.place.offset]);
+      if (!on) return false;
+      result = *on;
+      return true;
     }
     case Step::Kind::deleted:
       result = record[0] == '*';
