@@ -25,9 +25,9 @@ std::size_t nucleos() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Workers: one per core, and a few even on a small machine, because a table's work also waits
-// for the disk (the syncs that make its swap safe), and another table's work can use the core
-// meanwhile.
+// Workers: two per core, and a few even on a small machine, because a table's work also waits
+// for the disk (the syncs that make its swap safe) about as long as it computes, and another
+// table's work can use the core meanwhile.
 std::size_t obreros_posibles() {
   return std::max<std::size_t>(4, 2 * nucleos());
 }

@@ -61,11 +61,11 @@ std::size_t tamano_de_lote();
 // Whether a table of that name is in the batch already (it cannot be opened twice at once).
 bool en_lote(const std::deque<tarea>& lote, std::string_view nombre);
 
-// Worker threads, as many as the cores the process may run on (and at least a few, to use the
-// core while a table's work waits for the disk), that take each task as it is handed over, so that
-// the first tables are worked on while the next ones are being opened. A task whose table did not
-// open is passed over; a failure is kept in its task. Tasks are taken in the order handed over, so
-// a task waiting for its turn only ever waits for tasks that are running already.
+// Worker threads, twice as many as the cores the process may run on (and at least a few), to use
+// the cores while tables' work waits for the disk, that take each task as it is handed over, so
+// that the first tables are worked on while the next ones are being opened. A task whose table did
+// not open is passed over; a failure is kept in its task. Tasks are taken in the order handed over,
+// so a task waiting for its turn only ever waits for tasks that are running already.
 class cuadrilla {
  public:
   cuadrilla();
