@@ -77,15 +77,24 @@ void dbf::terminar_lote(std::deque<estructuras::tarea>& lote, estructuras::cuadr
   obreros.esperar();
   std::deque<estructuras::tarea> hechas = std::move(lote);
   lote.clear();
-  for (estructuras::tarea& t : hechas) {
-    for (const estructuras::aviso& a : t.avisos) {
-      if (a.mensaje) run_.dialogs.message_box(*a.mensaje, ui::kIconInformation, "Atención");
-      registrar(a.archivo, a.bloque);
-    }
-    rastro_ = t.traza;
-    t.tabla.reset();
-    if (t.error) std::rethrow_exception(t.error);
+  for (estructuras::tarea& t : hechas) informar(t);
+}
+
+void dbf::terminar_primera(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros) {
+  obreros.esperar_a(lote.front());
+  if (lote.front().error) return terminar_lote(lote, obreros);
+  informar(lote.front());
+  lote.pop_front();
+}
+
+void dbf::informar(estructuras::tarea& t) {
+  for (const estructuras::aviso& a : t.avisos) {
+    if (a.mensaje) run_.dialogs.message_box(*a.mensaje, ui::kIconInformation, "Atención");
+    registrar(a.archivo, a.bloque);
   }
+  rastro_ = t.traza;
+  t.tabla.reset();
+  if (t.error) std::rethrow_exception(t.error);
 }
 
 void dbf::fase(std::string_view prefijo, cola_de_bloque cola, const std::function<void()>& cuerpo) {

@@ -115,6 +115,11 @@ class dbf {
   // tables had been done one after another; a failure that ends the phase is thrown again
   // with its statement as the last one named. The batch is empty afterwards.
   void terminar_lote(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros);
+  // The same for the batch's first table alone, once its work is done, so that the next table
+  // can be opened while the others still work; a failure finishes the whole batch first.
+  void terminar_primera(std::deque<estructuras::tarea>& lote, estructuras::cuadrilla& obreros);
+  // Gives what one finished table reported, and closes it.
+  void informar(estructuras::tarea& t);
   // Runs the outside table-repair program (the settings key "tools.table_repair") on a table.
   void reparar(const std::string& ruta);
   void pasar_parametros(std::string_view carpeta_datos, std::string_view carpeta_descarga,

@@ -70,8 +70,8 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
     listadas.push_back(estructuras::texto(fila, "NOMBRE"));
   });
 
-  // Tables are opened here one after another; their tags are built on worker threads, a batch
-  // at a time.
+  // Tables are opened here one after another; their tags are built on worker threads, a few at
+  // a time, each reported once it and those before it are done.
   std::deque<estructuras::tarea> lote;
   estructuras::cuadrilla obreros;
   for (const std::string& nombre : listadas) {
@@ -101,7 +101,7 @@ void dbf::actualizar_indices(std::string_view tccarpeta_sistema,
     t.traza = rastro_;
     lote.push_back(std::move(t));
     obreros.encargar(lote.back());
-    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote, obreros);
+    if (lote.size() >= estructuras::tamano_de_lote()) terminar_primera(lote, obreros);
   }
   terminar_lote(lote, obreros);
 }

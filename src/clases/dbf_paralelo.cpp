@@ -25,18 +25,19 @@ std::size_t nucleos() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Workers: one per core, and a few even on a small machine, because a table's work also waits
-// for the disk (the syncs that make its swap safe), and another table's work can use the core
-// meanwhile.
+// Workers: two per core, and a few even on a small machine, because a table's work also waits
+// for the disk (the syncs that make its swap safe) about as long as it computes, and another
+// table's work can use the core meanwhile.
 std::size_t obreros_posibles() {
-  return std::max<std::size_t>(4, nucleos());
+  return std::max<std::size_t>(4, 2 * nucleos());
 }
 
-// A rewrite of the task's table waits for the task's turn before it swaps anything in.
+// A rewrite of the task's table waits for the task's turn before it swaps anything in; its new
+// files are ready on the disk by then, so only the swap itself waits.
 class espera_de_turno final : public xbase::TableObserver {
  public:
   explicit espera_de_turno(std::function<void()> turno) : turno_(std::move(turno)) {}
-  void rebuilding(const xbase::Table&, xbase::Table&, host::FileReplacement*) override { turno_(); }
+  void swapping(const xbase::Table&) override { turno_(); }
 
  private:
   std::function<void()> turno_;
@@ -73,9 +74,13 @@ void cuadrilla::encargar(tarea& t) {
   std::lock_guard lock(mutex_);
   const std::size_t lugar = hechas_.size();
   hechas_.push_back(false);
+  cedidas_.push_back(false);
   t.lugar = lugar;
   t.turno = [this, lugar] { esperar_turno(lugar); };
-  if (t.tabla) t.tabla->tabla().attach(std::make_shared<espera_de_turno>(t.turno));
+  if (t.tabla) {
+    t.tabla->tabla().attach(std::make_shared<espera_de_turno>(t.turno));
+    t.tabla->tabla().defer_tidying(true);
+  }
   cola_.push_back(&t);
   ++sin_terminar_;
   // Another thread only when none waits for work and the machine has a core to spare.
@@ -90,20 +95,26 @@ void cuadrilla::esperar() {
   std::unique_lock lock(mutex_);
   hecho_.wait(lock, [&] { return sin_terminar_ == 0; });
   hechas_.clear();
-  hechas_seguidas_ = 0;
+  cedidas_.clear();
+  cedidas_seguidas_ = 0;
   primera_falla_ = static_cast<std::size_t>(-1);
+}
+
+void cuadrilla::esperar_a(const tarea& t) {
+  std::unique_lock lock(mutex_);
+  hecho_.wait(lock, [&] { return hechas_[t.lugar]; });
 }
 
 void cuadrilla::esperar_turno(std::size_t lugar) {
   std::unique_lock lock(mutex_);
-  turno_.wait(lock, [&] { return hechas_seguidas_ >= lugar || primera_falla_ < lugar; });
+  turno_.wait(lock, [&] { return cedidas_seguidas_ >= lugar || primera_falla_ < lugar; });
   if (primera_falla_ < lugar) throw fase_terminada();
 }
 
-void cuadrilla::terminar(std::size_t lugar, bool termina_la_fase) {
-  hechas_[lugar] = true;
+void cuadrilla::ceder_turno(std::size_t lugar, bool termina_la_fase) {
+  cedidas_[lugar] = true;
   if (termina_la_fase) primera_falla_ = std::min(primera_falla_, lugar);
-  while (hechas_seguidas_ < hechas_.size() && hechas_[hechas_seguidas_]) ++hechas_seguidas_;
+  while (cedidas_seguidas_ < cedidas_.size() && cedidas_[cedidas_seguidas_]) ++cedidas_seguidas_;
   turno_.notify_all();
 }
 
@@ -119,8 +130,15 @@ void cuadrilla::trabajar(std::stop_token alto) {
     lock.unlock();
     ejecutar(*t);
     lock.lock();
-    terminar(t->lugar, t->error != nullptr);
-    if (--sin_terminar_ == 0) hecho_.notify_all();
+    ceder_turno(t->lugar, t->error != nullptr);
+    lock.unlock();
+    // What the table's swaps left goes once they are on the disk; the tables after it need
+    // not wait for that.
+    if (t->tabla) t->tabla->tabla().tidy();
+    lock.lock();
+    hechas_[t->lugar] = true;
+    --sin_terminar_;
+    hecho_.notify_all();
   }
 }
 

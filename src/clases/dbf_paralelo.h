@@ -61,11 +61,11 @@ std::size_t tamano_de_lote();
 // Whether a table of that name is in the batch already (it cannot be opened twice at once).
 bool en_lote(const std::deque<tarea>& lote, std::string_view nombre);
 
-// Worker threads, as many as the cores the process may run on (and at least a few, to use the
-// core while a table's work waits for the disk), that take each task as it is handed over, so that
-// the first tables are worked on while the next ones are being opened. A task whose table did not
-// open is passed over; a failure is kept in its task. Tasks are taken in the order handed over, so
-// a task waiting for its turn only ever waits for tasks that are running already.
+// Worker threads, twice as many as the cores the process may run on (and at least a few), to use
+// the cores while tables' work waits for the disk, that take each task as it is handed over, so
+// that the first tables are worked on while the next ones are being opened. A task whose table did
+// not open is passed over; a failure is kept in its task. Tasks are taken in the order handed over,
+// so a task waiting for its turn only ever waits for tasks that are running already.
 class cuadrilla {
  public:
   cuadrilla();
@@ -78,11 +78,14 @@ class cuadrilla {
   // Returns when every task handed over is done; the next task handed over is the first of a
   // new batch.
   void esperar();
+  // Returns when that task, handed over in this batch, is done.
+  void esperar_a(const tarea& t);
 
  private:
   void trabajar(std::stop_token alto);
   void esperar_turno(std::size_t lugar);
-  void terminar(std::size_t lugar, bool termina_la_fase);
+  // The tables after this one may swap in now (unless its failure ends the phase).
+  void ceder_turno(std::size_t lugar, bool termina_la_fase);
 
   std::mutex mutex_;
   std::condition_variable_any hay_trabajo_;
@@ -90,10 +93,11 @@ class cuadrilla {
   std::deque<tarea*> cola_;
   std::size_t sin_terminar_ = 0;
   std::size_t libres_ = 0;
-  // The batch's tasks in the order handed over: which are done, how many from the first on
-  // are, and the first whose failure ends the phase.
+  // The batch's tasks in the order handed over: which are done, which have given up their
+  // turn and how many from the first on have, and the first whose failure ends the phase.
   std::vector<bool> hechas_;
-  std::size_t hechas_seguidas_ = 0;
+  std::vector<bool> cedidas_;
+  std::size_t cedidas_seguidas_ = 0;
   std::size_t primera_falla_ = static_cast<std::size_t>(-1);
   std::condition_variable_any turno_;
   std::vector<std::jthread> hilos_;

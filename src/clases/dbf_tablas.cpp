@@ -195,8 +195,8 @@ void dbf::agregar_modificar_campos() {
   const std::vector<indice_referencia> indices =
       estructuras::leer_indices(s.table(c.alias_indices));
 
-  // Tables are opened here one after another; their columns change on worker threads, a
-  // batch at a time.
+  // Tables are opened here one after another; their columns change on worker threads, a few
+  // at a time, each reported once it and those before it are done.
   std::deque<estructuras::tarea> lote;
   estructuras::cuadrilla obreros;
   for (const std::string& nombre : existentes) {
@@ -226,7 +226,7 @@ void dbf::agregar_modificar_campos() {
     };
     lote.push_back(std::move(t));
     obreros.encargar(lote.back());
-    if (lote.size() >= estructuras::tamano_de_lote()) terminar_lote(lote, obreros);
+    if (lote.size() >= estructuras::tamano_de_lote()) terminar_primera(lote, obreros);
   }
   terminar_lote(lote, obreros);
 }

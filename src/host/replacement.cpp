@@ -64,20 +64,31 @@ void sync_folder(const Paths& p) {
   sync_path(p.folder, O_RDONLY | O_DIRECTORY, p.shown);
 }
 
+bool try_sync_folder(const Paths& p) {
+  try {
+    sync_folder(p);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 void rename_or_fail(const std::string& from, const std::string& to, std::string_view shown) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw Error("Cannot replace file: " + std::string(shown) + " (" + std::strerror(errno) + ")",
                 errno);
 }
 
-// The original stays under its name until its replacement is renamed over it, so the target
-// never goes missing for other readers; where the file system has no hard links it moves.
-void keep_original(const std::string& target, const std::string& original, std::string_view shown) {
-  if (::link(target.c_str(), original.c_str()) == 0) return;
+// The original keeps its name until its replacement is renamed over it, so the target never
+// goes missing for other readers: false where the file system has no hard links, and the
+// original is to be moved aside when swapping.
+bool link_original(const std::string& target, const std::string& original, std::string_view shown) {
+  if (::link(target.c_str(), original.c_str()) == 0) return true;
+  if (errno == EEXIST) return true;  // kept by an earlier prepare of this replacement
   if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK)
     throw Error("Cannot replace file: " + std::string(shown) + " (" + std::strerror(errno) + ")",
                 errno);
-  rename_or_fail(target, original, shown);
+  return false;
 }
 
 void remove_tree(const std::string& native) {
@@ -92,9 +103,10 @@ struct JournalEntry {
 };
 
 // One line for the state, then one per file: its flags ('-' or 'r' for a removal, '-' or 'e'
-// when the target existed) and its name.
-std::string journal_text(const std::vector<JournalEntry>& entries, bool committed) {
-  std::string text = committed ? "committed\n" : "swapping\n";
+// when the target existed) and its name. Only a swap in progress has a journal; earlier
+// versions also wrote a "committed" one.
+std::string journal_text(const std::vector<JournalEntry>& entries) {
+  std::string text = "swapping\n";
   for (const JournalEntry& e : entries) {
     text += e.removal ? 'r' : '-';
     text += e.existed ? 'e' : '-';
@@ -103,8 +115,8 @@ std::string journal_text(const std::vector<JournalEntry>& entries, bool committe
   return text;
 }
 
-void write_journal(const Paths& p, const std::vector<JournalEntry>& entries, bool committed) {
-  const std::string text = journal_text(entries, committed);
+void write_journal(const Paths& p, const std::vector<JournalEntry>& entries) {
+  const std::string text = journal_text(entries);
   const std::string temp = p.journal + "~";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool written =
@@ -147,12 +159,14 @@ void undo(const Paths& p, const std::vector<JournalEntry>& entries) {
   }
 }
 
-void clear(const Paths& p) {
+// What a replacement leaves beside its targets. After a commit the removal needs no sync:
+// without a journal these are only leftovers, which the next recovery clears in any case.
+void clear(const Paths& p, bool sync) {
   remove_tree(p.old);
   remove_tree(p.staged);
   ::unlink(p.journal.c_str());
   ::unlink((p.journal + "~").c_str());
-  sync_folder(p);
+  if (sync) try_sync_folder(p);
 }
 
 }  // namespace
@@ -163,9 +177,16 @@ FileReplacement::FileReplacement(const FileSystem& files, std::string base)
 }
 
 FileReplacement::~FileReplacement() {
-  if (committed_) return;
+  if (committed_) {
+    finish();
+    return;
+  }
   try {
-    remove_tree(paths_of(files_, base_).staged);
+    const Paths p = paths_of(files_, base_);
+    // The journal goes first: without it what is left is cleared, never undone.
+    if (journaled_) ::unlink(p.journal.c_str());
+    if (kept_) remove_tree(p.old);
+    remove_tree(p.staged);
   } catch (...) {
   }
 }
@@ -181,6 +202,7 @@ std::string FileReplacement::stage(std::string_view target) {
     throw Error("Invalid file name: " + std::string(target));
   const auto same = [&](const Entry& e) { return e.target == native; };
   if (std::none_of(entries_.begin(), entries_.end(), same)) entries_.push_back({native, false});
+  prepared_ = false;
   std::error_code ec;
   fs::create_directory(p.staged, ec);
   if (ec) throw Error("Cannot create folder: " + staging_folder());
@@ -196,6 +218,7 @@ void FileReplacement::stage_removal(std::string_view target) {
   for (Entry& e : entries_) {
     if (e.target == native) {
       e.removal = true;
+      prepared_ = false;
       return;
     }
   }
@@ -207,53 +230,110 @@ std::string FileReplacement::staging_folder() const {
   return base_ + ".new\\";
 }
 
+// Syncs, and why each one is needed:
+// - every staged file, before the journal: a swap must never put in a file whose bytes are
+//   not on the disk yet;
+// - the folder of the originals, before the journal: a journal found after a crash is undone,
+//   and must find every original by its second name;
+// - the journal and its folder, before the first rename: a rename that reaches the disk
+//   without the journal could not be undone;
+// - the folder after the renames, before the journal goes: the commit point must not reach
+//   the disk ahead of the renames it stands for;
+// - the folder after the journal's removal, before the originals go (finish()): a journal
+//   found again after a crash must still find every original. This one may wait until the
+//   caller's moment has passed (see swap_in()).
+// None is needed for the staging folder (recovery only undoes, and never looks for a staged
+// file that has not been renamed in) or for the clean-up (see clear()).
+void FileReplacement::prepare() {
+  if (prepared_) return;
+  const Paths p = paths_of(files_, base_);
+  try {
+    std::vector<Swap> swaps;
+    for (const Entry& e : entries_) {
+      const std::string name = file_name(e.target);
+      if (!e.removal) {
+        const std::string staged = p.staged + name;
+        if (!exists(staged)) throw Error("File not found: " + staging_folder() + name);
+        sync_path(staged, O_RDONLY, staging_folder() + name);
+      }
+      swaps.push_back({name, e.removal, exists(e.target), false});
+    }
+    if (std::any_of(swaps.begin(), swaps.end(), [](const Swap& s) { return s.existed; })) {
+      std::error_code ec;
+      fs::create_directory(p.old, ec);
+      if (ec) throw Error("Cannot create folder: " + base_ + ".old\\");
+      kept_ = true;
+      for (Swap& s : swaps) {
+        if (s.existed)
+          s.linked = link_original(p.folder + s.name, p.old + s.name, p.shown + s.name);
+      }
+      sync_path(p.old, O_RDONLY | O_DIRECTORY, base_ + ".old\\");
+    }
+    std::vector<JournalEntry> journal;
+    for (const Swap& s : swaps) journal.push_back({s.name, s.removal, s.existed});
+    write_journal(p, journal);
+    journaled_ = true;
+    swaps_ = std::move(swaps);
+  } catch (...) {
+    // Nothing was swapped: the targets stay as they are, and what this made goes.
+    ::unlink(p.journal.c_str());
+    if (kept_) remove_tree(p.old);
+    journaled_ = kept_ = false;
+    throw;
+  }
+  prepared_ = true;
+  fault_point("replace.journaled");
+}
+
 void FileReplacement::commit() {
+  swap_in();
+  finish();
+}
+
+void FileReplacement::swap_in() {
+  prepare();
   const Paths p = paths_of(files_, base_);
   std::vector<JournalEntry> journal;
-  for (const Entry& e : entries_) {
-    const std::string name = file_name(e.target);
-    if (!e.removal) {
-      const std::string staged = p.staged + name;
-      if (!exists(staged)) throw Error("File not found: " + staging_folder() + name);
-      sync_path(staged, O_RDONLY, staging_folder() + name);
-    }
-    journal.push_back({name, e.removal, exists(e.target)});
-  }
-  if (exists(p.staged)) sync_path(p.staged, O_RDONLY | O_DIRECTORY, staging_folder());
-  write_journal(p, journal, false);
-  fault_point("replace.journaled");
-
+  for (const Swap& s : swaps_) journal.push_back({s.name, s.removal, s.existed});
   try {
-    std::error_code ec;
-    fs::create_directory(p.old, ec);
-    if (ec) throw Error("Cannot create folder: " + base_ + ".old\\");
-    for (const JournalEntry& e : journal) {
-      const std::string target = p.folder + e.name;
-      if (e.existed) {
-        if (files_.read_only(p.shown + e.name))
-          throw Error("Access is denied: " + p.shown + e.name, 5);
-        if (e.removal)
-          rename_or_fail(target, p.old + e.name, p.shown + e.name);
-        else
-          keep_original(target, p.old + e.name, p.shown + e.name);
+    for (const Swap& s : swaps_) {
+      const std::string target = p.folder + s.name;
+      if (s.existed && files_.read_only(p.shown + s.name))
+        throw Error("Access is denied: " + p.shown + s.name, 5);
+      if (s.existed && !s.linked) {
+        rename_or_fail(target, p.old + s.name, p.shown + s.name);
+      } else if (s.existed && s.removal && ::unlink(target.c_str()) != 0) {
+        throw Error("Cannot replace file: " + p.shown + s.name + " (" + std::strerror(errno) + ")",
+                    errno);
       }
-      if (!e.removal) rename_or_fail(p.staged + e.name, target, p.shown + e.name);
+      if (!s.removal) rename_or_fail(p.staged + s.name, target, p.shown + s.name);
       fault_point("replace.swapping");
     }
     sync_folder(p);
     fault_point("replace.swapped");
-    write_journal(p, journal, true);
+    if (::unlink(p.journal.c_str()) != 0)
+      throw Error("Cannot write file: " + p.shown + file_name(p.journal));
   } catch (...) {
     undo(p, journal);
-    clear(p);
+    // The originals back on the disk before the journal goes; a folder that cannot be synced
+    // keeps the journal for the next recovery.
+    if (try_sync_folder(p)) clear(p, true);
     throw;
   }
   committed_ = true;
   fault_point("replace.committed");
-  // The new set is in; originals that cannot go now go at the next recovery.
+}
+
+void FileReplacement::finish() noexcept {
+  if (!committed_ || finished_) return;
+  finished_ = true;
   try {
-    clear(p);
-  } catch (const Error&) {
+    const Paths p = paths_of(files_, base_);
+    // A crash before the journal's removal is on the disk undoes the swap, with the originals:
+    // they stay until it is, and for the next recovery when the disk does not confirm it.
+    sync_folder(p);
+    clear(p, false);
+  } catch (...) {
   }
 }
 
@@ -270,7 +350,12 @@ void FileReplacement::recover(const FileSystem& files, std::string_view base) {
       throw Error("The replacement journal is damaged: " + p.shown + file_name(p.journal));
     if (!journal->first) undo(p, journal->second);
   }
-  if (exists(p.journal) || exists(p.staged) || exists(p.old)) clear(p);
+  if (exists(p.journal) || exists(p.staged) || exists(p.old)) {
+    // What the journal stands for (undone, or committed when there is none left) reaches the
+    // disk before the journal and the originals go.
+    sync_folder(p);
+    clear(p, true);
+  }
 }
 
 }  // namespace host

@@ -179,27 +179,6 @@ std::optional<std::uint32_t> eight_digits(std::uint64_t word) {
   return static_cast<std::uint32_t>(digits);
 }
 
-// An L field's letter; nullopt for one no writer leaves.
-std::optional<bool> stored_logical(char letter) {
-  switch (letter) {
-    case 'T':
-    case 't':
-    case 'Y':
-    case 'y':
-      return true;
-    case 'F':
-    case 'f':
-    case 'N':
-    case 'n':
-    case ' ':
-    case '?':
-    case '\0':
-      return false;
-    default:
-      return std::nullopt;
-  }
-}
-
 // A D field's eight bytes: an empty date (blanks, zeros or NULs), a valid YYYYMMDD, or nullopt.
 std::optional<Date> stored_date(const char* p) {
   const std::uint64_t word = eight_bytes(p);
@@ -300,9 +279,29 @@ std::optional<Decimal> decode_number(const Structure& s, const Field& f, const c
   }
 }
 
+std::optional<bool> logical_of(char letter) {
+  switch (letter) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+    case ' ':
+    case '?':
+    case '\0':
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<bool> decode_logical(const Structure& s, const Field& f, const char* record) {
   if (f.type != FieldType::logical || is_null(s, f, record)) return std::nullopt;
-  return stored_logical(record[f.offset]);
+  return logical_of(record[f.offset]);
 }
 
 Value decode(const Structure& s, const Field& f, const char* record, const MemoSource* memos,
@@ -392,7 +391,7 @@ void set_text(std::string_view bytes, Value& out) {
       return;
     }
     case FieldType::logical: {
-      const auto flag = stored_logical(p[0]);
+      const auto flag = logical_of(p[0]);
       if (!flag) throw_damaged(table);
       out.set(*flag);
       return;

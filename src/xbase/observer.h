@@ -31,6 +31,16 @@ class TableObserver {
   virtual ~TableObserver() = default;
   virtual void changing(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
   virtual void changed(const Table& table, const RowUpdate& update) { (void)table, (void)update; }
+  // Pack, zap or a structure change is about to write the new table's rows (at most `rows`),
+  // laid out as `structure`. A layer that builds what goes beside the table from them may
+  // take them as they are written (true) rather than read the new table back.
+  virtual bool rewriting(const Table& table, const Structure& structure, std::uint32_t rows) {
+    (void)table, (void)structure, (void)rows;
+    return false;
+  }
+  // One row of the new table as written, in record order from the first; rows that the change
+  // leaves out are not shown.
+  virtual void rewritten_row(const Table& table, const char* row) { (void)table, (void)row; }
   // Pack, zap or a structure change, before the new table takes the old one's place: `rebuilt`
   // holds the new rows, and what the layer keeps beside the table (its index) is built over
   // them and staged in `replacement` (null for a cursor), to be swapped in with the table. A
@@ -38,6 +48,9 @@ class TableObserver {
   virtual void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) {
     (void)table, (void)rebuilt, (void)replacement;
   }
+  // Once everything that goes with the change is built and ready on the disk, just before it
+  // takes the old one's place (a throw still cancels it).
+  virtual void swapping(const Table& table) { (void)table; }
   // After the change is in: every record number may have changed.
   virtual void rebuilt(const Table& table) { (void)table; }
   // The table is about to close.

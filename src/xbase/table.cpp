@@ -647,6 +647,7 @@ void Table::close() {
   state_->observers.clear();
   state_->order.reset();
   state_->store.reset();
+  tidy();
 }
 
 }  // namespace xbase

@@ -157,6 +157,11 @@ class Table {
   // When the index cannot be built over the new rows (Error(1884) for a candidate key that
   // now repeats), nothing changes.
   void alter(const StructureChange& change);
+  // What a structure change, pack or zap leaves once swapped in (the original files, kept
+  // until the swap is on the disk) goes at the change's end; after defer_tidying(true), only at
+  // tidy() or when the table closes, so that the sync it waits for can come later.
+  void defer_tidying(bool defer);
+  void tidy();
 
   // Closes the file, telling the observers; the table is unusable afterwards.
   void close();

@@ -34,12 +34,29 @@ std::string rebuild_base(const std::string& table_path) {
   return table_path + "~rebuild";
 }
 
-void commit(host::FileReplacement& replacement) {
+namespace {
+
+template <typename Step>
+void as_engine_error(Step step) {
   try {
-    replacement.commit();
+    step();
   } catch (const host::Error& e) {
     throw Error(e.code() == 5 ? condition::access_denied : condition::write_error, e.what());
   }
+}
+
+}  // namespace
+
+void prepare(host::FileReplacement& replacement) {
+  as_engine_error([&] { replacement.prepare(); });
+}
+
+void commit(host::FileReplacement& replacement) {
+  as_engine_error([&] { replacement.commit(); });
+}
+
+void swap_in(host::FileReplacement& replacement) {
+  as_engine_error([&] { replacement.swap_in(); });
 }
 
 void recover_interrupted_change(const host::FileSystem& files, const std::string& table_path,
@@ -68,7 +85,7 @@ TableBuilder::TableBuilder(const std::string& table_native, const std::string& m
     MemoFile::initialize(memo_fd.get());
     memo_.emplace(std::move(memo_fd), name_, false, 0, 0);
   }
-  buffer_capacity_ = std::max<std::size_t>(4u << 20, structure_.record_length() + 1);
+  buffer_capacity_ = std::max<std::size_t>(rebuild_block_bytes, structure_.record_length() + 1);
   buffer_ = std::make_unique_for_overwrite<char[]>(buffer_capacity_);
 }
 
@@ -118,8 +135,6 @@ Fd TableBuilder::finish() {
   buffer_[buffer_used_++] = '\x1A';
   write_buffer();
   write_at(table_fd_.get(), serialize_header(structure_, rows_, flags_), 0);
-  sync_file(table_fd_.get());
-  if (memo_) memo_->flush();
   memo_.reset();
   host::fault_point("structure.built");
   return std::move(table_fd_);

@@ -23,13 +23,20 @@ class FileSystem;
 
 namespace xbase::detail {
 
+// The rows read and written at a time by a rewrite: large enough for few system calls, small
+// enough to stay in the cache between reading a block and writing its rows.
+inline constexpr std::size_t rebuild_block_bytes = 256 * 1024;
+
 // Windows path of a table's memo file ("X.DBF" -> "X.FPT", "x.dbf" -> "x.fpt").
 std::string memo_path_of(const std::string& table_path);
 // The base (see host/replacement.h) of every replacement of a table's files.
 std::string rebuild_base(const std::string& table_path);
 
-// Swaps a staged set in; the host's failure (a read-only file, a full disk) as the engine's.
+// Readies a staged set on the disk, and swaps it in; the host's failure (a read-only file, a
+// full disk) as the engine's.
+void prepare(host::FileReplacement& replacement);
 void commit(host::FileReplacement& replacement);
+void swap_in(host::FileReplacement& replacement);
 
 // Finishes or undoes a rewrite of the table that a kill cut off, unless someone holds the
 // table (a rewrite in progress holds it exclusively).
@@ -54,8 +61,8 @@ class TableBuilder {
   // Room for one more row at the end of the rows written so far, to be filled in place.
   char* add_row();
   std::uint32_t rows() const { return rows_; }
-  // Completes and syncs the new files and returns the new table file's descriptor, still
-  // holding the exclusive use lock.
+  // Completes the new files (the replacement syncs them) and returns the new table file's
+  // descriptor, still holding the exclusive use lock.
   Fd finish();
 
  private:

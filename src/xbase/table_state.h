@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/replacement.h"
 #include "xbase/table.h"
 #include "xbase/table_store.h"
 
@@ -42,6 +43,10 @@ struct Table::State {
   std::string row_before;
   std::string row_after;
   bool writing = false;
+
+  // Structure changes swapped in whose originals are still to go (see Table::tidy()).
+  bool defer_tidying = false;
+  std::vector<std::unique_ptr<host::FileReplacement>> swapped;
 
   std::vector<std::shared_ptr<TableObserver>> observers;
   std::shared_ptr<RecordOrder> order;

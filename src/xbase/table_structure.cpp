@@ -63,8 +63,15 @@ void copy_bit(const Structure& from, int from_bit, const char* from_row, const S
 bool resize_ascii_text(const Field& from, const char* from_row, const Field& to, char* to_row) {
   const char* bytes = from_row + from.offset;
   const auto width = static_cast<std::size_t>(from.width);
-  for (std::size_t i = 0; i < width; ++i)
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    high |= word;
+  }
+  for (; i < width; ++i) high |= static_cast<unsigned char>(bytes[i]);
+  if (high & 0x8080808080808080ull) return false;
   const auto to_width = static_cast<std::size_t>(to.width);
   const std::size_t kept = std::min(width, to_width);
   std::memcpy(to_row + to.offset, bytes, kept);
@@ -217,7 +224,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       if (target[i].is_memo_like()) plans[i].same_bytes = true;
   }
 
-  std::optional<host::FileReplacement> replacement;
+  std::unique_ptr<host::FileReplacement> replacement;
   StagedFiles staged;
   std::optional<detail::TableBuilder> builder;
   std::unique_ptr<detail::MemoryStore> memory;
@@ -227,7 +234,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     memory = std::make_unique<detail::MemoryStore>(target);
     sink = memory->memo_sink();
   } else {
-    replacement.emplace(*s.files, detail::rebuild_base(s.path));
+    replacement = std::make_unique<host::FileReplacement>(*s.files, detail::rebuild_base(s.path));
     staged = stage_files(*s.files, *replacement, s.path, target);
     builder.emplace(
         staged.native, staged.memo_native, s.name, target,
@@ -269,34 +276,20 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     }
   }
 
+  // Each new row starts as a blank one, and the carried-over bytes go over it.
   const std::string blank = detail::blank_record(target);
   std::string memory_row = blank;
-  // The parts of a new row that no carried-over bytes cover start blank.
-  std::vector<Segment> blanks;
-  {
-    std::vector<bool> covered(target.record_length(), false);
-    covered[0] = true;  // the deleted flag is set row by row
-    for (const Segment& segment : segments)
-      std::fill(covered.begin() + segment.to, covered.begin() + segment.to + segment.length, true);
-    for (std::uint32_t at = 0; at < target.record_length();) {
-      if (covered[at]) {
-        ++at;
-        continue;
-      }
-      std::uint32_t end = at;
-      while (end < target.record_length() && !covered[end]) ++end;
-      blanks.push_back({at, at, end - at});
-      at = end;
-    }
-  }
   const std::uint32_t count = keep_rows ? s.store->count() : 0;
   const std::uint32_t halfway = count / 2;
+  std::vector<TableObserver*> watching;
+  for (const auto& observer : s.observers)
+    if (observer->rewriting(*this, target, count)) watching.push_back(observer.get());
   if (count == 0) host::fault_point("structure.copy");
   // The old rows are read in large blocks; a cursor's are in memory already.
   auto* file_store = s.cursor ? nullptr : static_cast<detail::FileStore*>(s.store.get());
   std::vector<char> block;
-  const auto block_rows =
-      static_cast<std::uint32_t>(std::max<std::size_t>(1, (4u << 20) / old.record_length()));
+  const auto block_rows = static_cast<std::uint32_t>(
+      std::max<std::size_t>(1, detail::rebuild_block_bytes / old.record_length()));
   std::uint32_t run = 0;
   const char* from = nullptr;
   for (std::uint32_t recno = 1; recno <= count; ++recno, --run, from += old.record_length()) {
@@ -311,9 +304,8 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     }
     if (!keep_deleted && from[0] == '*') continue;
     char* row = memory ? memory_row.data() : builder->add_row();
-    row[0] = from[0] == '*' ? '*' : ' ';
-    for (const Segment& part : blanks)
-      std::memcpy(row + part.to, blank.data() + part.from, part.length);
+    std::memcpy(row, blank.data(), blank.size());
+    if (from[0] == '*') row[0] = '*';
     for (const Segment& segment : segments)
       std::memcpy(row + segment.to, from + segment.from, segment.length);
     for (std::size_t i : slow) {
@@ -345,6 +337,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
         highest[i] = std::max<std::int64_t>(highest[i], v);
       }
     }
+    for (TableObserver* observer : watching) observer->rewritten_row(*this, row);
     if (memory) memory->append(row);
   }
   Structure& built = memory ? memory->mutable_structure() : builder->structure();
@@ -370,6 +363,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
     next->store = std::move(memory);
     Table rebuilt(std::move(next));
     stage_beside(rebuilt, nullptr);
+    for (const auto& observer : s.observers) observer->swapping(*this);
     s.store = std::move(rebuilt.state_->store);
   } else {
     detail::Fd fd = builder->finish();
@@ -388,7 +382,14 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
       rebuilt.close();
     }
     host::fault_point("structure.staged");
-    detail::commit(*replacement);
+    detail::prepare(*replacement);
+    for (const auto& observer : s.observers) observer->swapping(*this);
+    detail::swap_in(*replacement);
+    if (s.defer_tidying) {
+      s.swapped.push_back(std::move(replacement));
+    } else {
+      replacement->finish();
+    }
     s.store.reset();
     s.store = detail::FileStore::adopt(std::move(fd), s.memo_native_path, s.name,
                                        {s.env->lock_retries, s.env->lock_retry_ms});
@@ -398,6 +399,14 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   bind_store();
   for (const auto& observer : s.observers) observer->rebuilt(*this);
   go_top();
+}
+
+void Table::defer_tidying(bool defer) {
+  state_->defer_tidying = defer;
+}
+
+void Table::tidy() {
+  if (state_) state_->swapped.clear();
 }
 
 void Table::stage_beside(Table& staged, host::FileReplacement* replacement) {

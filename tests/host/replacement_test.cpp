@@ -108,6 +108,55 @@ TEST_F(Replacement, OnlyFilesOfItsOwnFolderAndStagedContentAreTaken) {
   EXPECT_EQ(folder(), before);
 }
 
+// A prepared swap has its files on the disk and its journal written, and nothing that readers
+// see changed: dropped then, it leaves the folder as it was.
+TEST_F(Replacement, APreparedSwapChangesNoTargetUntilCommitted) {
+  const auto before = folder();
+  {
+    FileReplacement r(files(), kBase);
+    stage_new_set(r);
+    r.prepare();
+    for (const auto& [name, bytes] : before) EXPECT_EQ(files().read_file(kFolder + name), bytes);
+    EXPECT_TRUE(FileReplacement::pending(files(), kBase));
+  }
+  EXPECT_EQ(folder(), before);
+  // Prepared, then staged further, it prepares again when it commits.
+  FileReplacement r(files(), kBase);
+  stage_new_set(r);
+  r.prepare();
+  files().write_file(r.stage(std::string(kFolder) + "OTRA.DBF"), "late");
+  r.commit();
+  auto expected = new_set();
+  expected["OTRA.DBF"] = "late";
+  EXPECT_EQ(folder(), expected);
+}
+
+// Swapped in, the new set is what readers see; the originals wait for finish(), or for a
+// recovery in between, which keeps the new set.
+TEST_F(Replacement, TheOriginalsOfASwapGoAtFinishOrTheNextRecovery) {
+  {
+    FileReplacement r(files(), kBase);
+    stage_new_set(r);
+    r.swap_in();
+    auto now = folder();
+    EXPECT_EQ(now.erase("~restauracion.old"), 1u);
+    now.erase("~restauracion.new");
+    EXPECT_EQ(now, new_set());
+    r.finish();
+    EXPECT_EQ(folder(), new_set());
+  }
+  {
+    FileReplacement r(files(), kBase);
+    for (const auto& [name, bytes] : new_set())
+      files().write_file(r.stage(kFolder + name), bytes + " again");
+    r.swap_in();
+    FileReplacement::recover(files(), kBase);
+    EXPECT_FALSE(FileReplacement::pending(files(), kBase));
+    EXPECT_EQ(files().read_file(std::string(kFolder) + "CLIENTES.DBF"), "new DBF again");
+  }
+  EXPECT_EQ(folder().size(), new_set().size());
+}
+
 #if VELMORA_FAULT_INJECTION
 // A replacement in a child process that stops at `point`, as a kill would there.
 int killed_at(const host::FileSystem& files, const char* point) {

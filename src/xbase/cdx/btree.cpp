@@ -34,59 +34,61 @@ std::uint32_t BTree::create_empty(Pages& pages, KeyShape shape) {
   return root.page;
 }
 
-std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
-  if (sorted.empty()) return create_empty(pages, shape);
-  const std::size_t length = shape.length;
+namespace {
 
-  // Leaves first: as many keys as a page holds.
-  std::vector<std::pair<std::size_t, std::size_t>> leaves;  // first entry, count
-  LeafMeter meter(shape);
-  std::size_t start = 0;
+// `Sorted` gives size(), key(i) and recno(i) of the pairs in order.
+template <typename Sorted>
+std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
+  if (sorted.size() == 0) return BTree::create_empty(pages, shape);
+
+  // Leaves first, written as the keys come: as many keys as a page holds. The tree's pages
+  // follow one another from the file's end, so every page's place is known as it is written.
+  const std::uint32_t first_page = pages.end();
+  const auto page_at = [&](std::size_t n) {
+    return static_cast<std::uint32_t>(first_page + n * page_size);
+  };
+  std::string block;
+  // Room for the leaves when keys hardly compress, so that the block seldom moves.
+  block.reserve(sorted.size() * (shape.length + 8u) + page_size);
+  std::vector<std::pair<std::string, std::uint32_t>> maxima;  // of the level just written
+  LeafWriter writer(shape);
+  const auto begin_leaf = [&] {
+    block.resize(block.size() + page_size);
+    writer.start(block.data() + block.size() - page_size);
+  };
+  begin_leaf();
+  // Sorted keys lie all over their buffer: each is fetched a few keys ahead of its turn.
+  constexpr std::size_t ahead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (meter.try_add(sorted[i].key, sorted[i].recno)) continue;
-    leaves.emplace_back(start, i - start);
-    start = i;
-    meter.reset();
-    meter.try_add(sorted[i].key, sorted[i].recno);
+    if (i + ahead < sorted.size()) __builtin_prefetch(sorted.key(i + ahead).data());
+    if (writer.try_add(sorted.key(i), sorted.recno(i))) continue;
+    const std::size_t n = maxima.size();
+    maxima.emplace_back(std::string(sorted.key(i - 1)), sorted.recno(i - 1));
+    writer.finish(false, n == 0 ? no_page : page_at(n - 1), page_at(n + 1));
+    // The page may move as the block grows: the next leaf starts in the grown block.
+    begin_leaf();
+    writer.try_add(sorted.key(i), sorted.recno(i));
   }
-  leaves.emplace_back(start, sorted.size() - start);
+  const std::size_t leaves = maxima.size() + 1;
+  maxima.emplace_back(std::string(sorted.key(sorted.size() - 1)), sorted.recno(sorted.size() - 1));
+  writer.finish(leaves == 1, leaves == 1 ? no_page : page_at(leaves - 2), no_page);
 
   // Then the interior levels, each holding the greatest pair of every node below.
   const std::size_t capacity = interior_capacity(shape);
-  std::vector<std::size_t> level_sizes{leaves.size()};
+  std::vector<std::size_t> level_sizes{leaves};
   while (level_sizes.back() > 1)
     level_sizes.push_back((level_sizes.back() + capacity - 1) / capacity);
   std::size_t total = 0;
   for (const std::size_t n : level_sizes) total += n;
-
-  const std::uint32_t first_page = pages.append(static_cast<std::uint32_t>(total));
-  std::string block;
+  if (pages.append(static_cast<std::uint32_t>(total)) != first_page)
+    throw std::logic_error("index pages appended elsewhere while a tree was built");
   block.reserve(total * page_size);
   const auto page_of = [&](std::size_t level_first, std::size_t i) {
-    return static_cast<std::uint32_t>(first_page + (level_first + i) * page_size);
+    return page_at(level_first + i);
   };
 
-  std::vector<std::pair<std::string, std::uint32_t>> maxima;  // of the level just written
-  maxima.reserve(leaves.size());
-  const bool single = leaves.size() == 1;
-  for (std::size_t n = 0; n < leaves.size(); ++n) {
-    Node leaf;
-    leaf.page = page_of(0, n);
-    leaf.root = single;
-    leaf.left = n == 0 ? no_page : page_of(0, n - 1);
-    leaf.right = n + 1 == leaves.size() ? no_page : page_of(0, n + 1);
-    const auto [from, count] = leaves[n];
-    leaf.keys.reserve(count * length);
-    for (std::size_t i = from; i < from + count; ++i) {
-      leaf.keys.append(sorted[i].key);
-      leaf.recnos.push_back(sorted[i].recno);
-    }
-    block += encode_node(leaf, shape);
-    maxima.emplace_back(std::string(sorted[from + count - 1].key), sorted[from + count - 1].recno);
-  }
-
   std::size_t below_first = 0;  // index of the level below's first page in the block
-  std::size_t level_first = leaves.size();
+  std::size_t level_first = leaves;
   for (std::size_t level = 1; level < level_sizes.size(); ++level) {
     const std::size_t nodes = level_sizes[level];
     std::vector<std::pair<std::string, std::uint32_t>> upper;
@@ -113,6 +115,32 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
   }
   pages.write(first_page, block);
   return page_of(total - 1, 0);
+}
+
+struct EntryPairs {
+  std::span<const Entry> entries;
+  std::size_t size() const { return entries.size(); }
+  std::string_view key(std::size_t i) const { return entries[i].key; }
+  std::uint32_t recno(std::size_t i) const { return entries[i].recno; }
+};
+
+struct KeyPairs {
+  const SortedKeys& sorted;
+  std::size_t size() const { return sorted.order.size(); }
+  std::string_view key(std::size_t i) const {
+    return {sorted.keys + std::size_t{sorted.order[i]} * sorted.length, sorted.length};
+  }
+  std::uint32_t recno(std::size_t i) const { return sorted.recnos[sorted.order[i]]; }
+};
+
+}  // namespace
+
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
+  return build_tree(pages, shape, EntryPairs{sorted});
+}
+
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted) {
+  return build_tree(pages, shape, KeyPairs{sorted});
 }
 
 BTree::Step BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound,

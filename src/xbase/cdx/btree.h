@@ -17,6 +17,15 @@ struct Entry {
   std::uint32_t recno = 0;
 };
 
+// Pairs in (key, record) order as a build finds them: keys back to back where they were made,
+// `order` the positions of the keys in sorted order, `recnos` each position's record.
+struct SortedKeys {
+  const char* keys = nullptr;
+  std::size_t length = 0;
+  std::span<const std::uint32_t> order;
+  std::span<const std::uint32_t> recnos;
+};
+
 // A place in the tree's leaf level; page == no_page is past either end.
 struct Position {
   std::uint32_t page = no_page;
@@ -32,6 +41,7 @@ class BTree {
 
   // Writes the sorted entries as a fresh tree at the end of the file; returns its root.
   static std::uint32_t build(Pages& pages, KeyShape shape, std::span<const Entry> sorted);
+  static std::uint32_t build(Pages& pages, KeyShape shape, const SortedKeys& sorted);
   // A tree with one empty root leaf.
   static std::uint32_t create_empty(Pages& pages, KeyShape shape);
 

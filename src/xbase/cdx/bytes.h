@@ -1,8 +1,10 @@
 #pragma once
 // Little- and big-endian field access for the index file's pages. Every read is bounds-checked
 // by the caller's page size; these helpers only assemble bytes.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,33 @@ inline void put_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
 inline void put_be32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i)
     bytes[at + i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
+}
+
+// Where two byte strings first differ before `limit` (`limit` when they do not), eight bytes
+// at a time; the last eight end at `limit`, overlapping those before. Keys of a tag run
+// through this in every sort and every leaf.
+inline std::size_t first_mismatch(const char* a, const char* b, std::size_t limit) {
+  const auto differing = [&](std::size_t at) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    x ^= y;
+    if (x == 0) return std::size_t{8};
+    return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                        ? std::countr_zero(x) / 8
+                                        : std::countl_zero(x) / 8);
+  };
+  if (limit < 8) {
+    std::size_t n = 0;
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+  }
+  for (std::size_t n = 0; n + 8 <= limit; n += 8) {
+    const std::size_t d = differing(n);
+    if (d < 8) return n + d;
+  }
+  const std::size_t d = differing(limit - 8);
+  return d < 8 ? limit - 8 + d : limit;
 }
 
 }  // namespace xbase::cdx::detail

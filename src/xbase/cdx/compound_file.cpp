@@ -242,6 +242,17 @@ BTree& CompoundFile::tree(std::string_view name) {
 }
 
 void CompoundFile::add_tag(const TagInfo& info, std::span<const Entry> sorted) {
+  add_built_tag(info,
+                [&](Pages& pages, KeyShape shape) { return BTree::build(pages, shape, sorted); });
+}
+
+void CompoundFile::add_tag_from(const TagInfo& info, const SortedKeys& sorted) {
+  add_built_tag(info,
+                [&](Pages& pages, KeyShape shape) { return BTree::build(pages, shape, sorted); });
+}
+
+void CompoundFile::add_built_tag(const TagInfo& info,
+                                 const std::function<std::uint32_t(Pages&, KeyShape)>& build) {
   const auto name = normalize_tag_name(info.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + info.name + "\".");
   if (info.key_length == 0 || info.key_length > max_key_length)
@@ -258,7 +269,7 @@ void CompoundFile::add_tag(const TagInfo& info, std::span<const Entry> sorted) {
       header_bytes(0, stored.key_length, options, static_cast<char>(stored.key_type),
                    collation_name(stored.collation), stored.descending, stored.key, stored.filter);
   const std::uint32_t offset = pages_->append(header_size / page_size);
-  const std::uint32_t root = BTree::build(*pages_, stored.shape(), sorted);
+  const std::uint32_t root = build(*pages_, stored.shape());
   put_le32(header, header::root, root);
   pages_->write(offset, header);
   directory_->insert(directory_key(stored.name), offset);

@@ -2,6 +2,7 @@
 // A compound index file: the tag directory and one B-tree per tag, with each tag's
 // description (key and FOR expressions, order, type, collation) in its header.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -58,6 +59,8 @@ class CompoundFile {
 
   // Adds a tag built from keys in (key, record) order, replacing a tag of that name.
   void add_tag(const TagInfo& info, std::span<const Entry> sorted);
+  // The same from keys where a build made them.
+  void add_tag_from(const TagInfo& info, const SortedKeys& sorted);
   bool remove_tag(std::string_view name);
 
   // The table's record count as the file last saw it.
@@ -83,6 +86,9 @@ class CompoundFile {
   CompoundFile& operator=(const CompoundFile&) = delete;
 
  private:
+  // The tag's header, and its tree as `build` writes it.
+  void add_built_tag(const TagInfo& info,
+                     const std::function<std::uint32_t(Pages&, KeyShape)>& build);
   struct Tag {
     TagInfo info;
     std::uint32_t header;

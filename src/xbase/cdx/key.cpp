@@ -30,12 +30,16 @@ std::string text_key(std::string_view cp1252, std::size_t length, Collation coll
 }
 
 std::string number_key(double value) {
+  std::string key(8, '\0');
+  put_number_key(value, key.data());
+  return key;
+}
+
+void put_number_key(double value, char* out) {
   if (value == 0) value = 0;  // -0 and 0 are one key
   std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   bits = (bits & (std::uint64_t{1} << 63)) ? ~bits : bits | (std::uint64_t{1} << 63);
-  std::string key(8, '\0');
-  for (int i = 0; i < 8; ++i) key[i] = static_cast<char>((bits >> (8 * (7 - i))) & 0xFF);
-  return key;
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((bits >> (8 * (7 - i))) & 0xFF);
 }
 
 std::string number_key(const Decimal& value) {

@@ -28,6 +28,8 @@ inline KeyShape key_shape(KeyType type, std::uint16_t length) {
 
 std::string text_key(std::string_view cp1252, std::size_t length, Collation collation);
 std::string number_key(double value);
+// The same 8 bytes written at `out`.
+void put_number_key(double value, char* out);
 std::string number_key(const Decimal& value);
 std::string date_key(const Date& date);
 std::string datetime_key(const DateTime& datetime);

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <numeric>
 #include <span>
 #include <utility>
+
+#include "xbase/cdx/bytes.h"
 
 namespace xbase::cdx {
 
@@ -25,15 +30,18 @@ class KeySorter {
   // Sorts items that agree on their keys' first `offset` bytes, leaving ties in their
   // incoming order, which is position order.
   void sort(std::span<Item> items, std::size_t offset) {
-    load_words(items, offset);
-    if (items.size() < radix_threshold) {
-      std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.word != b.word ? a.word < b.word : a.at < b.at;
-      });
-    } else {
-      radix_sort(items);
+    const std::uint64_t varying = load_words(items, offset);
+    if (varying != 0) {
+      if (items.size() < radix_threshold) {
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+          return a.word != b.word ? a.word < b.word : a.at < b.at;
+        });
+      } else {
+        radix_sort(items, varying);
+      }
     }
     if (offset + 8 >= length_) return;
+    if (varying == 0) return sort(items, offset + 8);  // one run: they all tie so far
     for (std::size_t first = 0; first < items.size();) {
       std::size_t last = first + 1;
       while (last < items.size() && items[last].word == items[first].word) ++last;
@@ -43,30 +51,44 @@ class KeySorter {
   }
 
  private:
-  void load_words(std::span<Item> items, std::size_t offset) const {
+  // Loads each item's word at `offset`; returns the bits in which some words differ.
+  std::uint64_t load_words(std::span<Item> items, std::size_t offset) const {
     const std::size_t take = std::min<std::size_t>(8, length_ - offset);
-    for (Item& item : items) {
-      const auto* k = reinterpret_cast<const unsigned char*>(keys_ + item.at * length_ + offset);
+    std::uint64_t varying = 0;
+    // Past the first level the items' keys lie all over the buffer: fetched a few ahead.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Item& item = items[i];
+      if (i + ahead < items.size())
+        __builtin_prefetch(keys_ + std::size_t{items[i + ahead].at} * length_ + offset);
+      const char* k = keys_ + std::size_t{item.at} * length_ + offset;
       std::uint64_t w = 0;
-      for (std::size_t b = 0; b < take; ++b) w = (w << 8) | k[b];
-      item.word = w << (8 * (8 - take));
+      std::memcpy(&w, k, take);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      item.word = w;
+      varying |= w ^ items.front().word;
     }
+    return varying;
   }
 
-  // A stable least-significant-byte-first sort on the words; bytes that every item shares
-  // (a common prefix, padding) cost one count and no pass.
-  void radix_sort(std::span<Item> items) {
+  // A stable least-significant-byte-first sort on the words, with a pass only for the bytes
+  // in which the words differ (a common prefix or padding costs nothing).
+  void radix_sort(std::span<Item> items, std::uint64_t varying) {
+    std::array<unsigned, 8> bytes{};
+    std::size_t passes = 0;
+    for (unsigned b = 0; b < 8; ++b)
+      if ((varying >> (8 * b)) & 0xFF) bytes[passes++] = b;
     std::array<std::array<std::uint32_t, 256>, 8> counts{};
     for (const Item& item : items)
-      for (unsigned b = 0; b < 8; ++b) ++counts[b][(item.word >> (8 * b)) & 0xFF];
+      for (std::size_t p = 0; p < passes; ++p) ++counts[p][(item.word >> (8 * bytes[p])) & 0xFF];
     std::span<Item> from = items;
     std::span<Item> to(scratch_.data(), items.size());
-    for (unsigned b = 0; b < 8; ++b) {
-      auto& count = counts[b];
-      if (std::find(count.begin(), count.end(), items.size()) != count.end()) continue;
+    for (std::size_t p = 0; p < passes; ++p) {
+      auto& count = counts[p];
+      const unsigned shift = 8 * bytes[p];
       std::uint32_t sum = 0;
       for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-      for (const Item& item : from) to[count[(item.word >> (8 * b)) & 0xFF]++] = item;
+      for (const Item& item : from) to[count[(item.word >> shift) & 0xFF]++] = item;
       std::swap(from, to);
     }
     if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
@@ -77,13 +99,48 @@ class KeySorter {
   std::vector<Item> scratch_;
 };
 
+// Whether `a` sorts after `b`, eight bytes at a time.
+bool after(const char* a, const char* b, std::size_t length) {
+  std::size_t n = 0;
+  for (; n + 8 <= length; n += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x == y) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    return x > y;
+  }
+  return std::memcmp(a + n, b + n, length - n) > 0;
+}
+
+bool in_order(const char* keys, std::size_t length, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i)
+    if (after(keys + (i - 1) * length, keys + i * length, length)) return false;
+  return true;
+}
+
+// The bytes every key shares with the first from its start (a common first word, padding).
+std::size_t common_prefix(const char* keys, std::size_t length, std::size_t count) {
+  std::size_t prefix = length;
+  for (std::size_t i = 1; i < count && prefix > 0; ++i)
+    prefix = detail::first_mismatch(keys, keys + i * length, prefix);
+  return prefix;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> sort_keys(const char* keys, std::size_t length, std::size_t count) {
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  // Rows are often written in the order of a tag's key (a running number): nothing to sort.
+  if (length == 0 || in_order(keys, length, count)) return order;
   std::vector<Item> items(count);
   for (std::size_t i = 0; i < count; ++i) items[i].at = static_cast<std::uint32_t>(i);
-  if (length > 0) KeySorter(keys, length, count).sort(items, 0);
-  std::vector<std::uint32_t> order(count);
+  // Words from the first byte in which keys differ: the bytes before it decide nothing.
+  KeySorter(keys, length, count).sort(items, common_prefix(keys, length, count));
   for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
   return order;
 }

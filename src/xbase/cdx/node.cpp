@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 #include "xbase/cdx/bytes.h"
 #include "xbase/cdx/corrupt.h"
@@ -37,14 +38,6 @@ void Node::set(std::size_t at, std::string_view key, std::uint32_t recno, std::s
 
 namespace detail {
 
-namespace {
-std::uint64_t word_at(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-}  // namespace
-
 EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length) {
   EntryBits bits;
   bits.duplicate = bits.trailing = static_cast<unsigned>(std::bit_width(key_length));
@@ -53,30 +46,6 @@ EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length) {
   bits.bytes = (total + 7) / 8;
   bits.recno = std::min(32u, bits.recno + (bits.bytes * 8 - total));
   return bits;
-}
-
-// Both run over every key of a leaf, so they compare eight bytes at a time where they can.
-std::size_t trailing_blanks(std::string_view key, char blank) {
-  const std::uint64_t blanks = 0x0101010101010101ull * static_cast<unsigned char>(blank);
-  std::size_t n = 0;
-  while (key.size() - n >= 8 && word_at(key.data() + key.size() - n - 8) == blanks) n += 8;
-  while (n < key.size() && key[key.size() - 1 - n] == blank) ++n;
-  return n;
-}
-
-std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
-                            std::string_view key, std::size_t trailing) {
-  const std::size_t limit = std::min(previous.size() - previous_trailing, key.size() - trailing);
-  std::size_t n = 0;
-  for (; n + 8 <= limit; n += 8) {
-    const std::uint64_t differ = word_at(previous.data() + n) ^ word_at(key.data() + n);
-    if (differ == 0) continue;
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                : std::countl_zero(differ);
-    return n + static_cast<std::size_t>(bits / 8);
-  }
-  while (n < limit && previous[n] == key[n]) ++n;
-  return n;
 }
 
 }  // namespace detail
@@ -277,37 +246,92 @@ std::string encode_node(const Node& node, KeyShape shape) {
     return page;
   }
 
-  const std::uint32_t max_recno =
-      node.empty() ? 1 : *std::max_element(node.recnos.begin(), node.recnos.end());
-  const auto bits = detail::entry_bits(max_recno, length);
-  std::size_t key_end = page_size;
-  std::size_t previous_trailing = 0;
+  LeafWriter writer(shape);
+  writer.start(page.data());
   for (std::size_t i = 0; i < node.size(); ++i) {
-    const auto key = node.key(i, length);
-    const std::size_t trailing = detail::trailing_blanks(key, shape.blank);
-    const std::size_t duplicate =
-        i == 0 ? 0
-               : detail::duplicate_bytes(node.key(i - 1, length), previous_trailing, key, trailing);
-    const std::size_t stored = length - duplicate - trailing;
-    key_end -= stored;
-    page.replace(key_end, stored, key.substr(duplicate, stored));
-    const std::uint64_t entry = std::uint64_t{node.recnos[i]} |
-                                (std::uint64_t{duplicate} << bits.recno) |
-                                (std::uint64_t{trailing} << (bits.recno + bits.duplicate));
-    for (unsigned b = 0; b < bits.bytes; ++b)
-      page[node::leaf_entries + i * bits.bytes + b] = static_cast<char>((entry >> (8 * b)) & 0xFF);
-    previous_trailing = trailing;
+    if (!writer.try_add(node.key(i, length), node.recnos[i]))
+      throw std::logic_error("an index node larger than its page");
   }
-  const std::size_t used = node::leaf_entries + node.size() * bits.bytes;
-  put_le16(page, 12, static_cast<std::uint32_t>(key_end - used));
-  put_le32(page, 14, bits.recno >= 32 ? 0xFFFFFFFFu : (1u << bits.recno) - 1);
-  page[18] = static_cast<char>((1u << bits.duplicate) - 1);
-  page[19] = static_cast<char>((1u << bits.trailing) - 1);
-  page[20] = static_cast<char>(bits.recno);
-  page[21] = static_cast<char>(bits.duplicate);
-  page[22] = static_cast<char>(bits.trailing);
-  page[23] = static_cast<char>(bits.bytes);
+  writer.finish(node.root, node.left, node.right);
   return page;
+}
+
+LeafWriter::LeafWriter(KeyShape shape) : shape_(shape) {}
+
+void LeafWriter::start(char* page) {
+  page_ = page;
+  std::memset(page_, 0, page_size);
+  count_ = 0;
+  key_end_ = page_size;
+  max_recno_ = 0;
+  entry_bytes_ = 0;
+  previous_ = {};
+  previous_trailing_ = 0;
+}
+
+bool LeafWriter::try_add(std::string_view key, std::uint32_t recno) {
+  const std::size_t length = shape_.length;
+  const std::size_t trailing = detail::trailing_blanks(key, shape_.blank);
+  const std::size_t duplicate =
+      count_ == 0 ? 0 : detail::duplicate_bytes(previous_, previous_trailing_, key, trailing);
+  const std::size_t stored = length - duplicate - trailing;
+  // The entries widen only when a record number needs more bits than any before it.
+  const std::size_t entry_bytes =
+      recno > max_recno_ && std::bit_width(recno) > std::bit_width(max_recno_)
+          ? detail::entry_bits(recno, length).bytes
+          : entry_bytes_;
+  if (node::leaf_entries + (count_ + 1) * entry_bytes + (page_size - key_end_) + stored > page_size)
+    return false;
+  key_end_ -= stored;
+  std::memcpy(page_ + key_end_, key.data() + duplicate, stored);
+  entries_[count_++] = {recno, static_cast<std::uint8_t>(duplicate),
+                        static_cast<std::uint8_t>(trailing)};
+  if (recno > max_recno_) {
+    max_recno_ = recno;
+    entry_bytes_ = entry_bytes;
+  }
+  previous_ = key;
+  previous_trailing_ = trailing;
+  return true;
+}
+
+void LeafWriter::finish(bool root, std::uint32_t left, std::uint32_t right) {
+  const auto bits = detail::entry_bits(count_ == 0 ? 1 : max_recno_, shape_.length);
+  char* at = page_ + node::leaf_entries;
+  const char* keys = page_ + key_end_;
+  for (std::size_t i = 0; i < count_; ++i, at += bits.bytes) {
+    const Packed& e = entries_[i];
+    const std::uint64_t entry = std::uint64_t{e.recno} |
+                                (std::uint64_t{e.duplicate} << bits.recno) |
+                                (std::uint64_t{e.trailing} << (bits.recno + bits.duplicate));
+    // Eight bytes at once where the free space after the entries allows; the next entry writes
+    // over what spills.
+    if (std::endian::native == std::endian::little && at + 8 <= keys) {
+      std::memcpy(at, &entry, 8);
+    } else {
+      for (unsigned b = 0; b < bits.bytes; ++b)
+        at[b] = static_cast<char>((entry >> (8 * b)) & 0xFF);
+    }
+  }
+  // What the last wide write spilled into the free space goes again.
+  std::memset(at, 0, std::min<std::size_t>(8, static_cast<std::size_t>(keys - at)));
+  const auto put = [&](std::size_t offset, std::uint32_t value, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i)
+      page_[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(0, node::leaf | (root ? node::root : 0), 2);
+  put(2, static_cast<std::uint32_t>(count_), 2);
+  put(4, left, 4);
+  put(8, right, 4);
+  const std::size_t used = node::leaf_entries + count_ * bits.bytes;
+  put(12, static_cast<std::uint32_t>(key_end_ - used), 2);
+  put(14, bits.recno >= 32 ? 0xFFFFFFFFu : (1u << bits.recno) - 1, 4);
+  page_[18] = static_cast<char>((1u << bits.duplicate) - 1);
+  page_[19] = static_cast<char>((1u << bits.trailing) - 1);
+  page_[20] = static_cast<char>(bits.recno);
+  page_[21] = static_cast<char>(bits.duplicate);
+  page_[22] = static_cast<char>(bits.trailing);
+  page_[23] = static_cast<char>(bits.bytes);
 }
 
 }  // namespace xbase::cdx

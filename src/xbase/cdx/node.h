@@ -1,11 +1,16 @@
 #pragma once
 // One decoded index node: its keys at full length, their record numbers and, for interior
 // nodes, the child pages. Decoding checks every field read from disk.
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "xbase/cdx/bytes.h"
 #include "xbase/cdx/layout.h"
 
 namespace xbase::cdx {
@@ -75,16 +80,75 @@ class LeafMeter {
   std::size_t previous_trailing_ = 0;
 };
 
+// Writes leaf pages one key at a time, straight from sorted keys: each key's compression is
+// worked out once, and the page takes keys for as long as they fit.
+class LeafWriter {
+ public:
+  explicit LeafWriter(KeyShape shape);
+  // Starts a leaf in `page` (page_size bytes, which this clears).
+  void start(char* page);
+  // Adds the key when the leaf still fits the page; false (and nothing added) otherwise. The
+  // caller keeps the keys alive until finish().
+  bool try_add(std::string_view key, std::uint32_t recno);
+  // Writes the entries and the node's header.
+  void finish(bool root, std::uint32_t left, std::uint32_t right);
+  std::size_t size() const { return count_; }
+
+ private:
+  struct Packed {
+    std::uint32_t recno;
+    std::uint8_t duplicate, trailing;
+  };
+  KeyShape shape_;
+  char* page_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t key_end_ = page_size;  // keys are packed from the page's end backwards
+  std::uint32_t max_recno_ = 0;
+  std::size_t entry_bytes_ = 0;  // of the entries, for the greatest record so far
+  std::string_view previous_;
+  std::size_t previous_trailing_ = 0;
+  std::array<Packed, page_size> entries_{};  // a leaf holds fewer keys than it has bytes
+};
+
 namespace detail {
 struct EntryBits {
   unsigned recno = 0, duplicate = 0, trailing = 0, bytes = 0;
 };
 EntryBits entry_bits(std::uint32_t max_recno, std::size_t key_length);
-std::size_t trailing_blanks(std::string_view key, char blank);
+
+inline std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The last differing byte of two words read from memory, by its distance from their end.
+inline std::size_t last_differing_byte(std::uint64_t differ) {
+  return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                      ? std::countl_zero(differ) / 8
+                                      : std::countr_zero(differ) / 8);
+}
+
+// Runs over every key of a leaf, so it compares eight bytes at a time where it can.
+inline std::size_t trailing_blanks(std::string_view key, char blank) {
+  const std::uint64_t blanks = 0x0101010101010101ull * static_cast<unsigned char>(blank);
+  const std::size_t size = key.size();
+  std::size_t n = 0;
+  for (; size - n >= 8; n += 8) {
+    const std::uint64_t differ = word_at(key.data() + size - n - 8) ^ blanks;
+    if (differ != 0) return n + last_differing_byte(differ);
+  }
+  while (n < size && key[size - 1 - n] == blank) ++n;
+  return n;
+}
+
 // Leading bytes a key may take over from the one before it: never from the part the previous
 // key dropped as trailing blanks, so that readers that rebuild keys with other fill bytes agree.
-std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
-                            std::string_view key, std::size_t trailing);
+inline std::size_t duplicate_bytes(std::string_view previous, std::size_t previous_trailing,
+                                   std::string_view key, std::size_t trailing) {
+  return first_mismatch(previous.data(), key.data(),
+                        std::min(previous.size() - previous_trailing, key.size() - trailing));
+}
 }  // namespace detail
 
 }  // namespace xbase::cdx

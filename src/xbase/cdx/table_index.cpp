@@ -9,6 +9,7 @@
 #include "host/win_path.h"
 #include "xbase/cdx/corrupt.h"
 #include "xbase/cdx/key_sort.h"
+#include "xbase/cdx/key_writer.h"
 #include "xbase/cdx/tag_order.h"
 #include "xbase/error.h"
 #include "xbase/expr/text.h"
@@ -24,6 +25,13 @@ struct TableIndex::Tag {
   TagInfo info;
   Expression key;
   std::optional<Expression> filter;
+  cdx::KeyWriter writer;
+
+  Tag(TagInfo tag_info, Expression key_expression, std::optional<Expression> filter_expression)
+      : info(std::move(tag_info)),
+        key(std::move(key_expression)),
+        filter(std::move(filter_expression)),
+        writer(info.key_type, info.key_length, info.collation, key, filter ? &*filter : nullptr) {}
 };
 
 struct TableIndex::Pending {
@@ -83,19 +91,7 @@ void shape_from(const Expression& key, TagInfo& info) {
 }
 
 std::string key_bytes(const TagInfo& info, const expr::Datum& d) {
-  switch (info.key_type) {
-    case KeyType::text:
-      return cdx::text_key(d.text, info.key_length, info.collation);
-    case KeyType::number:
-      return cdx::number_key(d.number);
-    case KeyType::date:
-      return cdx::date_key(d.date);
-    case KeyType::datetime:
-      return cdx::datetime_key(d.datetime);
-    case KeyType::logical:
-      return cdx::logical_key(d.logical);
-  }
-  return {};
+  return cdx::key_bytes(info.key_type, info.key_length, info.collation, d);
 }
 
 }  // namespace
@@ -151,10 +147,11 @@ void TableIndex::open_file(const Table& table, OnMismatch on_mismatch) {
 void TableIndex::compile_tags(const Table& table) {
   tags_.clear();
   for (const TagInfo& info : file_->tags()) {
-    auto tag = std::make_unique<Tag>(Tag{
-        info, Expression::compile(info.key, table.structure(), table.environment()), std::nullopt});
+    Expression key = Expression::compile(info.key, table.structure(), table.environment());
+    std::optional<Expression> filter;
     if (!info.filter.empty())
-      tag->filter = Expression::compile(info.filter, table.structure(), table.environment());
+      filter = Expression::compile(info.filter, table.structure(), table.environment());
+    auto tag = std::make_unique<Tag>(info, std::move(key), std::move(filter));
     TagInfo expected = info;
     shape_from(tag->key, expected);
     if (expected.key_type != info.key_type || expected.key_length != info.key_length)
@@ -198,29 +195,16 @@ std::optional<std::string> TableIndex::key_of(const Tag& tag, const RecordView& 
 
 bool TableIndex::append_key(const Tag& tag, const RecordView& row, const Environment& env,
                             std::string& keys) const {
-  if (tag.filter && !tag.filter->test(row, env)) return false;
-  // A character field, alone or upper-cased, is read straight from the record into the keys:
-  // the same key as the evaluator gives, without its intermediate values.
-  const auto text_field = [&](std::optional<std::size_t> field) {
-    return field && tag.info.key_type == KeyType::text &&
-           row.structure()[*field].type == FieldType::character && !row.is_null(*field);
-  };
-  const auto plain = tag.key.plain_field();
-  const auto upper = plain ? std::nullopt : tag.key.upper_field();
-  if (text_field(plain) || text_field(upper)) {
-    const std::string_view raw = row.raw(plain ? *plain : *upper);
-    const std::size_t length = tag.info.key_length;
-    const std::size_t at = keys.size();
-    const std::size_t kept = std::min(raw.size(), length);
-    keys.append(raw.substr(0, kept));
-    keys.append(length - kept, ' ');
-    const std::span<char> key(keys.data() + at, length);
-    if (upper) expr::to_upper(key);
-    cdx::collate(key, tag.info.collation);
-    return true;
-  }
-  keys += key_bytes(tag.info, tag.key.evaluate_datum(row, env));
-  return true;
+  const std::size_t at = keys.size();
+  keys.resize(at + tag.writer.length());
+  if (write_key(tag, row, env, keys.data() + at)) return true;
+  keys.resize(at);
+  return false;
+}
+
+bool TableIndex::write_key(const Tag& tag, const RecordView& row, const Environment& env,
+                           char* out) const {
+  return tag.writer.write(tag.key, tag.filter ? &*tag.filter : nullptr, row, env, out);
 }
 
 std::string TableIndex::key_for(const Table& table, std::string_view name, std::uint32_t recno) {
@@ -247,67 +231,106 @@ void TableIndex::remove_file(const Table& table) {
     const_cast<Table&>(table).set_structural_index(false);
 }
 
-void TableIndex::sorted_keys(const Table& table, const TagInfo& info, const Tag& compiled,
-                             std::string& keys, std::vector<cdx::Entry>& entries) const {
-  const std::uint32_t count = table.record_count();
-  const std::size_t length = info.key_length;
-  const Environment& env = table.environment();
-
-  // Keys side by side in one buffer, then sorted by (key, record).
-  keys.clear();
-  keys.reserve(static_cast<std::size_t>(count) * length);
+struct TableIndex::Keys {
+  std::unique_ptr<char[]> bytes;  // side by side, each of the tag's key length
   std::vector<std::uint32_t> recnos;
-  recnos.reserve(count);
+
+  void reserve(std::uint32_t rows, std::size_t length) {
+    bytes = std::make_unique_for_overwrite<char[]>(std::size_t{rows} * length);
+    recnos.clear();
+    recnos.reserve(rows);
+  }
+  // The row's key for the tag, kept when the tag's filter takes the row.
+  void add(const TableIndex& index, const Tag& tag, const RecordView& row, const Environment& env) {
+    char* at = bytes.get() + recnos.size() * tag.info.key_length;
+    if (index.write_key(tag, row, env, at)) recnos.push_back(row.recno());
+  }
+};
+
+// A rewrite's tags, compiled against its new structure, with the keys of the rows it wrote.
+struct TableIndex::Streamed {
+  Structure structure;
+  const Environment* env = nullptr;
+  std::vector<TagInfo> infos;
+  std::vector<Tag> tags;
+  std::vector<Keys> keys;
+  std::uint32_t rows = 0;
+};
+
+void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> tags,
+                              std::vector<Keys>& out) const {
+  const std::uint32_t count = table.record_count();
+  const Environment& env = table.environment();
+  out.resize(tags.size());
+  for (std::size_t t = 0; t < tags.size(); ++t) out[t].reserve(count, tags[t]->info.key_length);
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
-    if (!append_key(compiled, row, env, keys)) continue;
-    recnos.push_back(r);
+    for (std::size_t t = 0; t < tags.size(); ++t) out[t].add(*this, *tags[t], row, env);
   }
-  const char* base = keys.data();
-  const std::vector<std::uint32_t> order = cdx::sort_keys(base, length, recnos.size());
+}
 
-  entries.clear();
-  entries.reserve(order.size());
-  for (const std::uint32_t i : order) {
-    const std::string_view key(base + std::size_t{i} * length, length);
-    if (!entries.empty() && entries.back().key == key) {
-      if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
-      if (info.type == cdx::TagType::unique) continue;  // the first record keeps the key
+cdx::SortedKeys TableIndex::sorted(const TagInfo& info, const Keys& keys,
+                                   std::vector<std::uint32_t>& order) const {
+  const std::size_t length = info.key_length;
+  const char* base = keys.bytes.get();
+  order = cdx::sort_keys(base, length, keys.recnos.size());
+  // Only a unique or candidate tag looks at keys that repeat.
+  if (info.type != cdx::TagType::regular && !order.empty()) {
+    const auto key = [&](std::uint32_t i) {
+      return std::string_view(base + std::size_t{i} * length, length);
+    };
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (key(order[i]) == key(order[kept - 1])) {
+        if (info.type == cdx::TagType::candidate) throw_not_unique(info.name);
+        continue;  // unique: the first record keeps the key
+      }
+      order[kept++] = order[i];
     }
-    entries.push_back({key, recnos[i]});
+    order.resize(kept);
   }
+  return {base, length, order, keys.recnos};
 }
 
 std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
                                                      std::unique_ptr<cdx::PageStore> store,
                                                      const std::vector<TagInfo>& infos) const {
   // Compile everything first: a tag that names something missing fails before any build.
-  std::vector<std::pair<TagInfo, Tag>> compiled;
+  std::vector<Tag> compiled;
   for (const TagInfo& wanted : infos) {
     TagInfo info;
-    Tag tag = compile(table, wanted, info);
-    compiled.emplace_back(info, std::move(tag));
+    compiled.push_back(compile(table, wanted, info));
   }
-  auto file = CompoundFile::create(std::move(store), table.record_count());
-  std::string keys;
-  std::vector<cdx::Entry> entries;
-  for (const auto& [info, tag] : compiled) {
-    sorted_keys(table, info, tag, keys, entries);
-    file->add_tag(info, entries);
-  }
+  std::vector<const Tag*> tags;
+  for (const Tag& tag : compiled) tags.push_back(&tag);
+  std::vector<Keys> keys;
+  collect_keys(table, tags, keys);
+  return write_file(std::move(store), table.record_count(), tags, keys);
+}
+
+std::unique_ptr<CompoundFile> TableIndex::write_file(std::unique_ptr<cdx::PageStore> store,
+                                                     std::uint32_t rows,
+                                                     std::span<const Tag* const> tags,
+                                                     const std::vector<Keys>& keys) const {
+  auto file = CompoundFile::create(std::move(store), rows);
+  std::vector<std::uint32_t> order;
+  for (std::size_t t = 0; t < tags.size(); ++t)
+    file->add_tag_from(tags[t]->info, sorted(tags[t]->info, keys[t], order));
   file->flush();
   return file;
 }
 
 void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled) {
   const std::uint32_t count = table.record_count();
-  std::string keys;
-  std::vector<cdx::Entry> entries;
-  sorted_keys(table, info, compiled, keys, entries);
+  const Tag* const tags[] = {&compiled};
+  std::vector<Keys> keys;
+  collect_keys(table, tags, keys);
+  std::vector<std::uint32_t> order;
+  const cdx::SortedKeys keys_in_order = sorted(info, keys.front(), order);
 
   ensure_file(table);
   file_->set_record_count(count);
-  file_->add_tag(info, entries);
+  file_->add_tag_from(info, keys_in_order);
   const TagInfo stored = *file_->find(info.name);
   compiled.info = stored;
   if (Tag* existing = tag(stored.name)) {
@@ -320,25 +343,32 @@ void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled
 
 TableIndex::Tag TableIndex::compile(const Table& table, const TagInfo& wanted,
                                     TagInfo& info) const {
+  return compile(table.structure(), table.environment(), wanted, info);
+}
+
+TableIndex::Tag TableIndex::compile(const Structure& structure, const Environment& env,
+                                    const TagInfo& wanted, TagInfo& info) const {
   info = wanted;
-  Tag compiled{wanted, Expression::compile(wanted.key, table.structure(), table.environment()),
-               std::nullopt};
+  Expression key = Expression::compile(wanted.key, structure, env);
+  std::optional<Expression> filter;
   if (!wanted.filter.empty()) {
-    compiled.filter = Expression::compile(wanted.filter, table.structure(), table.environment());
-    if (compiled.filter->type() != Expression::Type::logical)
+    filter = Expression::compile(wanted.filter, structure, env);
+    if (filter->type() != Expression::Type::logical)
       throw Error(condition::data_type_mismatch, "Operator/operand type mismatch.");
   }
-  shape_from(compiled.key, info);
-  compiled.info = info;
-  return compiled;
+  shape_from(key, info);
+  return Tag(info, std::move(key), std::move(filter));
 }
 
 cdx::TagInfo TableIndex::wanted_tag(const Table& table, const TagSpec& spec) const {
+  return wanted_tag(table.environment(), spec);
+}
+
+cdx::TagInfo TableIndex::wanted_tag(const Environment& env, const TagSpec& spec) const {
   TagInfo wanted;
   const auto name = cdx::normalize_tag_name(spec.name);
   if (!name) throw Error(condition::invalid_field, "Invalid tag name \"" + spec.name + "\".");
-  const std::string& collation_name =
-      spec.collation.empty() ? table.environment().collation : spec.collation;
+  const std::string& collation_name = spec.collation.empty() ? env.collation : spec.collation;
   const auto collation = cdx::parse_collation(collation_name);
   if (!collation) throw Error(1915, "Collating sequence \"" + collation_name + "\" is not found.");
   wanted.name = *name;
@@ -646,13 +676,10 @@ void TableIndex::plan_rebuild(std::vector<std::string> omit, std::vector<TagSpec
   added_ = std::move(add);
 }
 
-void TableIndex::rebuilding(const Table& table, Table& rebuilt,
-                            host::FileReplacement* replacement) {
-  (void)table;
-  staged_.reset();
-  if (!file_ && added_.empty()) return;
-  // Pack, zap or a new structure: every tag again over the new rows, less those that name a
-  // dropped column and those left out on purpose.
+std::vector<TagInfo> TableIndex::planned_tags(const Structure& structure,
+                                              const Environment& env) const {
+  // Every tag again over the new rows, less those that name a dropped column and those left
+  // out on purpose, and with those planned.
   std::vector<TagInfo> infos;
   for (const auto& t : tags_) {
     const auto left_out = [&](const std::string& name) {
@@ -662,23 +689,72 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
     if (std::any_of(omitted_.begin(), omitted_.end(), left_out)) continue;
     try {
       TagInfo info;
-      compile(rebuilt, t->info, info);
+      compile(structure, env, t->info, info);
       infos.push_back(t->info);
     } catch (const Error&) {
     }
   }
   for (const TagSpec& spec : added_) {
     try {
-      TagInfo wanted = wanted_tag(rebuilt, spec);
+      TagInfo wanted = wanted_tag(env, spec);
       TagInfo info;
-      compile(rebuilt, wanted, info);
+      compile(structure, env, wanted, info);
       std::erase_if(infos, [&](const TagInfo& i) { return i.name == wanted.name; });
       infos.push_back(wanted);
     } catch (const Error&) {
     }
   }
+  return infos;
+}
+
+bool TableIndex::rewriting(const Table& table, const Structure& structure, std::uint32_t rows) {
+  streamed_.reset();
+  if (!file_ && added_.empty()) return false;
+  auto streamed = std::make_unique<Streamed>();
+  streamed->structure = structure;
+  streamed->env = &table.environment();
+  streamed->infos = planned_tags(structure, table.environment());
+  if (streamed->infos.empty()) return false;
+  for (const TagInfo& wanted : streamed->infos) {
+    TagInfo info;
+    streamed->tags.push_back(compile(streamed->structure, table.environment(), wanted, info));
+    // Keys the evaluator alone gives may read memos, which the rows as written do not carry:
+    // such tags are built from the new table once it is complete.
+    const Tag& tag = streamed->tags.back();
+    if (!tag.writer.direct()) return false;
+  }
+  streamed->keys.resize(streamed->tags.size());
+  for (std::size_t t = 0; t < streamed->tags.size(); ++t)
+    streamed->keys[t].reserve(rows, streamed->tags[t].info.key_length);
+  streamed_ = std::move(streamed);
+  return true;
+}
+
+void TableIndex::rewritten_row(const Table& table, const char* row) {
+  (void)table;
+  Streamed& s = *streamed_;
+  const RecordView view(s.structure, std::string_view(row, s.structure.record_length()), ++s.rows,
+                        nullptr);
+  for (std::size_t t = 0; t < s.tags.size(); ++t) s.keys[t].add(*this, s.tags[t], view, *s.env);
+}
+
+void TableIndex::rebuilding(const Table& table, Table& rebuilt,
+                            host::FileReplacement* replacement) {
+  (void)table;
+  staged_.reset();
+  const std::unique_ptr<Streamed> streamed = std::move(streamed_);
+  if (!file_ && added_.empty()) return;
+  const bool keys_taken = streamed && streamed->rows == rebuilt.record_count();
+  const std::vector<TagInfo> infos =
+      keys_taken ? streamed->infos : planned_tags(rebuilt.structure(), rebuilt.environment());
+  const auto build = [&](std::unique_ptr<cdx::PageStore> store) {
+    if (!keys_taken) return build_file(rebuilt, std::move(store), infos);
+    std::vector<const Tag*> tags;
+    for (const Tag& tag : streamed->tags) tags.push_back(&tag);
+    return write_file(std::move(store), rebuilt.record_count(), tags, streamed->keys);
+  };
   if (!replacement) {
-    if (!infos.empty()) staged_ = build_file(rebuilt, std::make_unique<cdx::MemoryStore>(), infos);
+    if (!infos.empty()) staged_ = build(std::make_unique<cdx::MemoryStore>());
     return;
   }
   if (infos.empty()) {
@@ -687,7 +763,7 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
     return;
   }
   const std::string staged = replacement->stage(cdx_path_);
-  build_file(rebuilt, cdx::FileStore::open(rebuilt.files()->native(staged), true), infos);
+  build(cdx::FileStore::open(rebuilt.files()->native(staged), true));
   rebuilt.set_structural_index(true);
 }
 
@@ -738,6 +814,7 @@ void TableIndex::change_staged(Table& table, const std::function<void(TableIndex
     copy.file_.reset();
     copy.tags_.clear();
     if (!kept) replacement.stage_removal(cdx_path_);
+    detail::prepare(replacement);
     before_swap();
     // Without the flag the file is not read: it goes after the flag, and comes before it.
     if (!kept && table.has_structural_index()) table.set_structural_index(false);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,8 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Observer hook.
   void changing(const Table& table, const RowUpdate& update) override;
   void changed(const Table& table, const RowUpdate& update) override;
+  bool rewriting(const Table& table, const Structure& structure, std::uint32_t rows) override;
+  void rewritten_row(const Table& table, const char* row) override;
   void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) override;
   void rebuilt(const Table& table) override;
   void closing(const Table& table) override;
@@ -151,17 +154,31 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   void ensure_file(const Table& table);
   void compile_tags(const Table& table);
   Tag compile(const Table& table, const cdx::TagInfo& wanted, cdx::TagInfo& info) const;
-  // Every row's key for a tag, sorted (pointing into `keys`); Error(1884) for a candidate key
-  // that repeats.
-  void sorted_keys(const Table& table, const cdx::TagInfo& info, const Tag& compiled,
-                   std::string& keys, std::vector<cdx::Entry>& entries) const;
+  Tag compile(const Structure& structure, const Environment& env, const cdx::TagInfo& wanted,
+              cdx::TagInfo& info) const;
+  struct Keys;
+  // Every row's key for each of the tags, in one walk over the rows.
+  void collect_keys(const Table& table, std::span<const Tag* const> tags,
+                    std::vector<Keys>& out) const;
+  // A tag's keys in (key, record) order (their positions in `order`), one of each for a unique
+  // tag; Error(1884) for a candidate key that repeats.
+  cdx::SortedKeys sorted(const cdx::TagInfo& info, const Keys& keys,
+                         std::vector<std::uint32_t>& order) const;
   // A whole new compound file with the tags over the table's rows, written to `store`.
   std::unique_ptr<cdx::CompoundFile> build_file(const Table& table,
                                                 std::unique_ptr<cdx::PageStore> store,
                                                 const std::vector<cdx::TagInfo>& infos) const;
+  // The same from the tags' keys.
+  std::unique_ptr<cdx::CompoundFile> write_file(std::unique_ptr<cdx::PageStore> store,
+                                                std::uint32_t rows,
+                                                std::span<const Tag* const> tags,
+                                                const std::vector<Keys>& keys) const;
+  // The tags that the next pack, zap or structure change builds, against its new structure.
+  std::vector<cdx::TagInfo> planned_tags(const Structure& structure, const Environment& env) const;
   void build_tag(const Table& table, const cdx::TagInfo& info, Tag compiled);
   // What INDEX ON asks for, in the file's terms; Error for a name or collation that is not one.
   cdx::TagInfo wanted_tag(const Table& table, const TagSpec& spec) const;
+  cdx::TagInfo wanted_tag(const Environment& env, const TagSpec& spec) const;
   void rebuild_from(const Table& table, const std::vector<cdx::TagInfo>& infos);
   // Reads the table's index file again, after it was swapped.
   void reload(const Table& table);
@@ -177,6 +194,8 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   bool append_key(const Tag& tag, const RecordView& row, const Environment& env,
                   std::string& keys) const;
   SeekResult seek_on(Table& table, TagOrder& order, const Value& value, bool near);
+  // Writes the row's key (the tag's key length) at `out`; false when the filter leaves it out.
+  bool write_key(const Tag& tag, const RecordView& row, const Environment& env, char* out) const;
   void insert_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
   void erase_key(const Table& table, Tag& tag, const std::string& key, std::uint32_t recno);
 
@@ -184,6 +203,9 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   std::unique_ptr<cdx::CompoundFile> file_;
   // A cursor's new index, built before a rebuild and taken up after it.
   std::unique_ptr<cdx::CompoundFile> staged_;
+  // The keys of a rewrite's rows, taken as they were written.
+  struct Streamed;
+  std::unique_ptr<Streamed> streamed_;
   std::vector<std::string> omitted_;
   std::vector<TagSpec> added_;
   // A staged copy of a table's index file: the table's header is not changed through it.

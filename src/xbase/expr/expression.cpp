@@ -3,6 +3,7 @@
 #include "host/codepage.h"
 #include "xbase/error.h"
 #include "xbase/expr/ast.h"
+#include "xbase/expr/direct.h"
 #include "xbase/expr/evaluator.h"
 #include "xbase/expr/parser.h"
 
@@ -38,16 +39,17 @@ void gather(const expr::Node& node, std::vector<std::size_t>& fields, bool& row_
 }  // namespace
 
 Expression::Expression(std::string text, std::unique_ptr<expr::Node> root,
-                       const Structure& structure)
-    : text_(std::move(text)), root_(std::move(root)) {
+                       const Structure& structure, std::shared_ptr<const expr::Direct> direct)
+    : text_(std::move(text)), root_(std::move(root)), direct_(std::move(direct)) {
   gather(*root_, fields_, row_state_);
   for (const std::size_t f : fields_) names_memo_ = names_memo_ || structure[f].is_memo_like();
 }
 
 Expression Expression::compile(std::string_view text, const Structure& structure,
                                const Environment& env) {
-  return Expression(std::string(text),
-                    std::make_unique<expr::Node>(expr::parse(text, structure, env)), structure);
+  auto root = std::make_unique<expr::Node>(expr::parse(text, structure, env));
+  auto direct = std::make_shared<const expr::Direct>(expr::Direct::of(*root, structure));
+  return Expression(std::string(text), std::move(root), structure, std::move(direct));
 }
 
 Expression::Expression(const Expression& other)
@@ -55,7 +57,8 @@ Expression::Expression(const Expression& other)
       root_(std::make_unique<expr::Node>(*other.root_)),
       fields_(other.fields_),
       row_state_(other.row_state_),
-      names_memo_(other.names_memo_) {}
+      names_memo_(other.names_memo_),
+      direct_(other.direct_) {}
 Expression& Expression::operator=(const Expression& other) {
   if (this != &other) {
     text_ = other.text_;
@@ -63,6 +66,7 @@ Expression& Expression::operator=(const Expression& other) {
     fields_ = other.fields_;
     row_state_ = other.row_state_;
     names_memo_ = other.names_memo_;
+    direct_ = other.direct_;
   }
   return *this;
 }
@@ -86,17 +90,16 @@ Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 Expression::~Expression() = default;
 
-std::optional<std::size_t> Expression::plain_field() const {
-  if (root_->kind != expr::Node::Kind::field) return std::nullopt;
-  return root_->field;
+const expr::DirectText* Expression::direct_text() const {
+  return direct_->text ? &*direct_->text : nullptr;
 }
 
-std::optional<std::size_t> Expression::upper_field() const {
-  if (root_->kind != expr::Node::Kind::call || root_->function->name != "UPPER")
-    return std::nullopt;
-  const expr::Node& arg = root_->args.front();
-  if (arg.kind != expr::Node::Kind::field) return std::nullopt;
-  return arg.field;
+const expr::DirectValue* Expression::direct_value() const {
+  return direct_->value ? &*direct_->value : nullptr;
+}
+
+const expr::DirectTest* Expression::direct_test() const {
+  return direct_->test ? &*direct_->test : nullptr;
 }
 
 Expression::Type Expression::type() const {

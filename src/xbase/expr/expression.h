@@ -17,7 +17,11 @@ namespace xbase {
 
 namespace expr {
 struct Node;
-}
+struct Direct;
+class DirectText;
+class DirectValue;
+class DirectTest;
+}  // namespace expr
 
 class Expression {
  public:
@@ -34,10 +38,11 @@ class Expression {
   Expression& operator=(Expression&&) noexcept;
   ~Expression();
 
-  // The field's index when the expression is that one field alone (fast key building).
-  std::optional<std::size_t> plain_field() const;
-  // The field's index when the expression is UPPER() of one field alone (fast key building).
-  std::optional<std::size_t> upper_field() const;
+  // The expression read straight from a record's bytes, for the shapes expr/direct.h names
+  // (null for any other): a text, a number or date, a logical.
+  const expr::DirectText* direct_text() const;
+  const expr::DirectValue* direct_value() const;
+  const expr::DirectTest* direct_test() const;
 
   // True when the expression gives the same result on `after` as on `before`, two states of
   // one record: the bytes of every field it names, the null flags and, when it asks for them,
@@ -57,12 +62,14 @@ class Expression {
   expr::Datum evaluate_datum(const RecordView& row, const Environment& env) const;
 
  private:
-  Expression(std::string text, std::unique_ptr<expr::Node> root, const Structure& structure);
+  Expression(std::string text, std::unique_ptr<expr::Node> root, const Structure& structure,
+             std::shared_ptr<const expr::Direct> direct);
   std::string text_;
   std::unique_ptr<expr::Node> root_;
-  std::vector<std::size_t> fields_;  // the fields it names
-  bool row_state_ = false;           // it calls DELETED() or RECNO()
-  bool names_memo_ = false;          // a memo's contents can change under the same bytes
+  std::vector<std::size_t> fields_;             // the fields it names
+  bool row_state_ = false;                      // it calls DELETED() or RECNO()
+  bool names_memo_ = false;                     // a memo's contents can change under the same bytes
+  std::shared_ptr<const expr::Direct> direct_;  // never changes once compiled
 };
 
 }  // namespace xbase

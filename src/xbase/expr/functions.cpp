@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "xbase/error.h"
 #include "xbase/expr/text.h"
@@ -207,11 +208,9 @@ Datum eval_str(std::vector<Datum>& a, const Context&) {
   const int width = a.size() > 1 ? count(a[1]) : 10;
   const int places = a.size() > 2 ? std::max(0, count(a[2])) : 0;
   if (width <= 0) return Datum::of_text({});
-  // Fewer decimals before giving up, as the platform does when the whole part fills the width.
-  for (int p = std::min(places, width); p >= 0; --p) {
-    if (auto text = a[0].number.format(width, p)) return Datum::of_text(std::move(*text));
-  }
-  return Datum::of_text(std::string(static_cast<std::size_t>(width), '*'));
+  std::string text(static_cast<std::size_t>(width), ' ');
+  write_str(a[0].number, width, places, text.data());
+  return Datum::of_text(std::move(text));
 }
 
 Datum eval_val(std::vector<Datum>& a, const Context&) {
@@ -301,6 +300,14 @@ constexpr std::array functions{
 };
 
 }  // namespace
+
+void write_str(const Decimal& number, int width, int places, char* out) {
+  // Fewer decimals before giving up, as the platform does when the whole part fills the width.
+  for (int p = std::min(places, width); p >= 0; --p) {
+    if (number.write_fixed(out, width, p)) return;
+  }
+  std::memset(out, '*', static_cast<std::size_t>(width));
+}
 
 const Function* find_function(std::string_view name) {
   for (const Function& f : functions)

@@ -28,6 +28,10 @@ struct Function {
 // By name (upper case), or by an abbreviation of four letters or more; null when unknown.
 const Function* find_function(std::string_view name);
 
+// STR(): the number right-aligned in `width` bytes (at least 1) with `places` decimals, fewer
+// when the whole part needs the room, and asterisks when even that does not fit.
+void write_str(const Decimal& number, int width, int places, char* out);
+
 [[noreturn]] void throw_type_mismatch();
 [[noreturn]] void throw_invalid_argument();
 

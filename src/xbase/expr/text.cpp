@@ -50,6 +50,10 @@ constexpr std::array<char, 256> upper_table = [] {
 
 }  // namespace
 
+char to_upper(char cp1252) {
+  return upper_table[static_cast<unsigned char>(cp1252)];
+}
+
 void to_upper(std::string& cp1252) {
   to_upper(std::span<char>(cp1252));
 }

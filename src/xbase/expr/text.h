@@ -6,6 +6,7 @@
 
 namespace xbase::expr {
 
+char to_upper(char cp1252);
 void to_upper(std::string& cp1252);
 void to_upper(std::span<char> cp1252);
 void to_lower(std::string& cp1252);

@@ -130,6 +130,73 @@ TEST_F(IndexRewrite, PackAndZapBuildTheIndexOverTheNewRows) {
   EXPECT_EQ(leftovers(), 0u);
 }
 
+// The keys a rewrite takes from its rows as it writes them (every tag read from the record's
+// bytes alone) and those read back from the new table (a tag that needs the evaluator) give
+// the index that a reindex builds from the table afterwards, byte for byte.
+TEST_F(IndexRewrite, TheIndexOfARewriteIsTheOneBuiltFromItsNewRows) {
+  const struct {
+    const char* label;
+    TagSpec extra;
+  } cases[] = {
+      {"read from the bytes",
+       {"ALTA", "STR(NUMERO,6)", "NUMERO > 2", false, cdx::TagType::regular, "MACHINE"}},
+      {"through the evaluator",
+       {"ALTA", "ALLTRIM(NOMBRE)", "", false, cdx::TagType::unique, "GENERAL"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    make(40);
+    std::string rewritten;
+    {
+      Table table = open("socios.dbf");
+      add_column(table, {"NUMERO", FieldType::numeric, 5});
+      for (std::uint32_t r = 1; r <= table.record_count(); ++r) {
+        table.go_to(r);
+        table.replace({{"NUMERO", Value(Decimal(static_cast<std::int64_t>(r % 7) - 2))}});
+        if (r % 5 == 0) table.mark_deleted();
+      }
+      auto index = TableIndex::attach(table);
+      index->create_tag(table, c.extra);
+      // A pack drops the deleted rows and renumbers the rest; the widened column moves the
+      // others in every row.
+      table.pack();
+      alter_column(table, "NOMBRE", {"NOMBRE", FieldType::character, 30});
+      table.close();
+      rewritten = files().read_file(kIndex);
+    }
+    {
+      Table table = open("socios.dbf");
+      TableIndex::attach(table)->reindex(table);
+    }
+    EXPECT_EQ(files().read_file(kIndex), rewritten);
+    EXPECT_NE(reopened().find("NOMBRE=UPPER(NOMBRE)"), std::string::npos);
+    EXPECT_EQ(leftovers(), 0u);
+  }
+}
+
+// Where the caller asks, the originals a change swapped out stay until tidy() or the close,
+// and the table works on its new files meanwhile.
+TEST_F(IndexRewrite, OriginalsLeftForLaterGoAtTidyOrClose) {
+  make(3);
+  {
+    Table table = open("socios.dbf");
+    auto index = TableIndex::attach(table);
+    table.defer_tidying(true);
+    alter_column(table, "NOMBRE", {"NOMBRE", FieldType::character, 30});
+    EXPECT_GT(leftovers(), 0u);
+    index->set_order(table, "CODIGO");
+    EXPECT_EQ(index->seek(table, Value("AB3")), SeekResult::found);
+    table.tidy();
+    EXPECT_EQ(leftovers(), 0u);
+    // A second change while the first one's originals wait clears them first.
+    alter_column(table, "NOMBRE", {"NOMBRE", FieldType::character, 25});
+    drop_column(table, "VIEJO");
+    EXPECT_GT(leftovers(), 0u);
+  }
+  EXPECT_EQ(leftovers(), 0u);
+  EXPECT_TRUE(reopened().starts_with("CODIGO=CODIGO;NOMBRE=UPPER(NOMBRE);CODIGO,NOMBRE,OBS,|"));
+}
+
 #if VELMORA_FAULT_INJECTION
 // A structure change of the table, with its index attached, in a child process that stops at
 // `point`; returns its exit status.
