@@ -23,7 +23,6 @@ constexpr std::array<std::string_view, 4> kAliasRestauracion = {
 
 constexpr std::string_view kCarpetaCopias = "bkp_precios\\";
 // The name, in the data folder, of the roll-back's swap of the live tables.
-constexpr std::string_view kReemplazo = "~bkp_precios";
 
 // Which failures of a step go to the error journal, and through which of its two entries.
 enum class Journal { no, registrarerror_try };
@@ -146,7 +145,7 @@ bool bkp_precios::backup(std::optional<std::string> tcmotivo) {
   });
   paso("Error al copiar los archivos a la carpeta temporal ", Journal::registrarerror_try, [&] {
     // A roll-back cut off while it swapped the tables is finished or undone before they are read.
-    host::FileReplacement::recover(files, datos + std::string(kReemplazo));
+    host::FileReplacement::recover(files, datos + std::string(reemplazo_tablas));
     copiar_archivos(datos, tmp1);
   });
   paso("Error al comprimir los archivos de la carpeta temporal ", Journal::registrarerror_try, [&] {
@@ -232,7 +231,7 @@ bool bkp_precios::restaurar(std::optional<long long> tnbackup_id,
 }
 
 void bkp_precios::reemplazar_tablas(const std::string& trabajo, const std::string& datos) {
-  host::FileReplacement reemplazo(run_.host.files(), datos + std::string(kReemplazo));
+  host::FileReplacement reemplazo(run_.host.files(), datos + std::string(reemplazo_tablas));
   for (std::string_view archivo : archivos)
     reemplazo.stage_copy(trabajo + std::string(archivo), datos + std::string(archivo));
   // The tables are proved where they are staged, so what is proved is what goes in.

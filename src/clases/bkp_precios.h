@@ -32,6 +32,8 @@ class bkp_precios {
       "artialter.dbf", "artialter.cdx",       "precios.dbf",
       "precios.cdx",   "listasdeprecios.dbf", "listasdeprecios.cdx"};
   static constexpr std::string_view archivo_trabajo = "backup_precios.zip";
+  // The name, in the data folder, of the roll-back's swap of the tables.
+  static constexpr std::string_view reemplazo_tablas = "~bkp_precios";
 
   // True when the snapshot was made, proved and recorded.
   bool backup(std::optional<std::string> tcmotivo = std::nullopt);

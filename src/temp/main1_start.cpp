@@ -4,12 +4,15 @@
 #include <string>
 
 #include "clases/app.h"
+#include "clases/backup.h"
+#include "clases/bkp_precios.h"
 #include "clases/cryp.h"
 #include "clases/text.h"
 #include "clases/work_area.h"
 #include "herramientas.h"
 #include "host/error.h"
 #include "host/host.h"
+#include "host/replacement.h"
 #include "host/text_log.h"
 #include "host/win_path.h"
 #include "run_context.h"
@@ -108,6 +111,14 @@ void decidir_rol(RunContext& run) {
   }
 }
 
+// A restore or price roll-back cut off while it swapped the data folder's tables is finished or
+// undone before this run reads them.
+void recuperar_reemplazos(const host::FileSystem& files, const std::string& datos) {
+  if (!files.folder_exists(datos)) return;
+  for (std::string_view base : {backup::reemplazo_restauracion, bkp_precios::reemplazo_tablas})
+    host::FileReplacement::recover(files, datos + std::string(base));
+}
+
 void fijar_carpetas(RunContext& run) {
   app& oapp = *run.oapp;
   const std::string exe = winpath::add_backslash(run.settings.host.program_folder);
@@ -120,6 +131,7 @@ void fijar_carpetas(RunContext& run) {
   xbase::Session& session = run.session();
   session.set_default_folder(exe);
   session.set_search_path(run.plesequipocentral ? ".\\data;.\\datos" : "");
+  if (run.plesequipocentral) recuperar_reemplazos(run.host.files(), oapp.carpeta_datos_sistema);
 }
 
 std::string unir(const std::vector<std::string>& carpetas) {

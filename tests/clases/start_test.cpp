@@ -4,7 +4,11 @@
 
 #include <optional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "host/error.h"
+#include "host/replacement.h"
 #include "host/text_log.h"
 #include "host/win_path.h"
 #include "run_fixture.h"
@@ -236,5 +240,47 @@ TEST_F(Start, TheClosingRoutineReleasesTheGlobals) {
   EXPECT_FALSE(run_.oconfig.has_value());
   EXPECT_FALSE(run_.pc_datos_servidor.has_value());
 }
+
+#if VELMORA_FAULT_INJECTION
+// A restore's or a roll-back's swap of the data folder's tables, stopped in a child process
+// after its first file went in, as a kill there would.
+int swap_cut_off(const host::FileSystem& files, const std::string& base) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ::setenv("VELMORA_FAULT", "replace.swapping", 1);
+    try {
+      host::FileReplacement swap(files, base);
+      for (const char* ext : {"DBF", "CDX"})
+        files.write_file(swap.stage(std::string("C:\\Velmora\\data\\PRECIOS.") + ext),
+                         std::string("new ") + ext);
+      swap.commit();
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Start, CentralMachinePutsBackTablesThatACutOffRestoreOrRollBackHalfSwapped) {
+  const std::string datos = "C:\\Velmora\\data\\";
+  for (const char* base : {"~restauracion", "~bkp_precios"}) {
+    SCOPED_TRACE(base);
+    files().make_folders(datos);
+    for (const char* ext : {"DBF", "CDX"})
+      files().write_file(datos + "PRECIOS." + ext, std::string("old ") + ext);
+    ASSERT_EQ(swap_cut_off(files(), datos + base), 86);
+    ASSERT_EQ(files().read_file(datos + "PRECIOS.DBF"), "new DBF");  // half swapped
+
+    dialogs_.answer(ui::kYes);
+    start();
+    EXPECT_EQ(files().read_file(datos + "PRECIOS.DBF"), "old DBF");
+    EXPECT_EQ(files().read_file(datos + "PRECIOS.CDX"), "old CDX");
+    EXPECT_FALSE(host::FileReplacement::pending(files(), datos + base));
+  }
+}
+#endif
 
 }  // namespace
