@@ -1,13 +1,12 @@
 // The full backup into a folder and its restore, on real tables, archives and the cipher; the
 // product without a MySQL database (the database part runs against a server elsewhere).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "backup_fixture.h"
 #include "clases/backup.h"
 #include "clases/cryp.h"
 #include "clases/mysql.h"
+#include "fixtures/stopped_at.h"
 #include "host/error.h"
 #include "host/win_path.h"
 
@@ -338,15 +337,9 @@ TEST_F(BackupTest, ARestoreKilledWhileSwappingEndsAsOneCleanRunWhenRunAgain) {
   const auto cambiadas = r.table_files();
 
   // A restore stopped with one file swapped, as a kill there would.
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    ::setenv("VELMORA_FAULT", "replace.swapping", 1);
-    backup(r.run).restaurar_backup(archivo);
-    ::_exit(0);
-  }
-  int estado = 0;
-  ::waitpid(hijo, &estado, 0);
-  ASSERT_EQ(WEXITSTATUS(estado), 86);
+  ASSERT_EQ(
+      testsupport::stopped_at("replace.swapping", [&] { backup(r.run).restaurar_backup(archivo); }),
+      testsupport::kStopped);
 
   // A backup taken now packs the tables as they were before the cut-off restore.
   velmora::backup otro(r.run);

@@ -1,13 +1,12 @@
 // Snapshots of the price tables and their roll-back, on real tables with memo and index files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 
 #include "backup_fixture.h"
 #include "clases/bkp_precios.h"
+#include "fixtures/stopped_at.h"
 
 namespace backuptest {
 namespace {
@@ -277,15 +276,9 @@ TEST_F(BkpPreciosTest, ARollBackKilledWhileSwappingEndsAsOneCleanRunWhenRunAgain
     escribir_precios("cambiado", "1.00", "cambiado");
     const auto cambiados = precios();
     // A roll-back stopped with one file swapped, as a kill there would.
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-      ::setenv("VELMORA_FAULT", "replace.swapping", 1);
-      bkp_precios(r.run).restaurar(1, "x");
-      ::_exit(0);
-    }
-    int estado = 0;
-    ::waitpid(hijo, &estado, 0);
-    ASSERT_EQ(WEXITSTATUS(estado), 86);
+    ASSERT_EQ(
+        testsupport::stopped_at("replace.swapping", [&] { bkp_precios(r.run).restaurar(1, "x"); }),
+        testsupport::kStopped);
     ASSERT_TRUE(r.files().exists(kSnapshots + "tmp1"));
 
     p.reiniciar_error();

@@ -4,9 +4,7 @@
 
 #include <optional>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "fixtures/stopped_at.h"
 #include "host/error.h"
 #include "host/replacement.h"
 #include "host/text_log.h"
@@ -245,23 +243,13 @@ TEST_F(Start, TheClosingRoutineReleasesTheGlobals) {
 // A restore's or a roll-back's swap of the data folder's tables, stopped in a child process
 // after its first file went in, as a kill there would.
 int swap_cut_off(const host::FileSystem& files, const std::string& base) {
-  const pid_t child = fork();
-  if (child == 0) {
-    ::setenv("VELMORA_FAULT", "replace.swapping", 1);
-    try {
-      host::FileReplacement swap(files, base);
-      for (const char* ext : {"DBF", "CDX"})
-        files.write_file(swap.stage(std::string("C:\\Velmora\\data\\PRECIOS.") + ext),
-                         std::string("new ") + ext);
-      swap.commit();
-    } catch (...) {
-      _exit(2);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::stopped_at("replace.swapping", [&] {
+    host::FileReplacement swap(files, base);
+    for (const char* ext : {"DBF", "CDX"})
+      files.write_file(swap.stage(std::string("C:\\Velmora\\data\\PRECIOS.") + ext),
+                       std::string("new ") + ext);
+    swap.commit();
+  });
 }
 
 TEST_F(Start, CentralMachinePutsBackTablesThatACutOffRestoreOrRollBackHalfSwapped) {
@@ -271,7 +259,7 @@ TEST_F(Start, CentralMachinePutsBackTablesThatACutOffRestoreOrRollBackHalfSwappe
     files().make_folders(datos);
     for (const char* ext : {"DBF", "CDX"})
       files().write_file(datos + "PRECIOS." + ext, std::string("old ") + ext);
-    ASSERT_EQ(swap_cut_off(files(), datos + base), 86);
+    ASSERT_EQ(swap_cut_off(files(), datos + base), testsupport::kStopped);
     ASSERT_EQ(files().read_file(datos + "PRECIOS.DBF"), "new DBF");  // half swapped
 
     dialogs_.answer(ui::kYes);

@@ -1,10 +1,9 @@
 // Tables and columns: creation of a new installation's tables and upgrades of installed ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "clases/dbf_etiquetas.h"
 #include "clases/structure_fixture.h"
+#include "fixtures/stopped_at.h"
 
 namespace testsupport {
 namespace {
@@ -294,16 +293,7 @@ TEST_F(StructureUpgrade, AnUpgradeKilledAnywhereLeavesTablesAndIndexesInStepAndO
     install_settings(release.settings);
     const auto before = rows_of(data("CLIENTES.DBF"));
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setenv("VELMORA_FAULT", c.point, 1);
-      upgrade();
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 86);
+    ASSERT_EQ(testsupport::stopped_at(c.point, [&] { upgrade(); }), testsupport::kStopped);
     {
       // The index fits the table it lies beside.
       velmora::estructuras::tabla_indexada t(run_.session(), data("CLIENTES.DBF"), "CHECK", true);

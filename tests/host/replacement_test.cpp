@@ -1,8 +1,7 @@
 #include "host/replacement.h"
+#include "fixtures/stopped_at.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -160,25 +159,15 @@ TEST_F(Replacement, TheOriginalsOfASwapGoAtFinishOrTheNextRecovery) {
 #if VELMORA_FAULT_INJECTION
 // A replacement in a child process that stops at `point`, as a kill would there.
 int killed_at(const host::FileSystem& files, const char* point) {
-  const pid_t child = fork();
-  if (child == 0) {
-    ::setenv("VELMORA_FAULT", point, 1);
-    try {
-      FileReplacement r(files, kBase);
-      for (const char* ext : {"DBF", "CDX", "FPT"})
-        files.write_file(r.stage(std::string(kFolder) + "CLIENTES." + ext),
-                         std::string("new ") + ext);
-      files.write_file(r.stage(std::string(kFolder) + "NUEVA.DBF"), "added");
-      r.stage_removal(std::string(kFolder) + "VIEJA.DBF");
-      r.commit();
-    } catch (...) {
-      _exit(2);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::stopped_at(point, [&] {
+    FileReplacement r(files, kBase);
+    for (const char* ext : {"DBF", "CDX", "FPT"})
+      files.write_file(r.stage(std::string(kFolder) + "CLIENTES." + ext),
+                       std::string("new ") + ext);
+    files.write_file(r.stage(std::string(kFolder) + "NUEVA.DBF"), "added");
+    r.stage_removal(std::string(kFolder) + "VIEJA.DBF");
+    r.commit();
+  });
 }
 
 TEST_F(Replacement, AKilledSwapIsUndoneOrFinishedByTheNextRun) {
@@ -192,7 +181,7 @@ TEST_F(Replacement, AKilledSwapIsUndoneOrFinishedByTheNextRun) {
                {"replace.committed", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point);
-    ASSERT_EQ(killed_at(files(), c.point), 86);
+    ASSERT_EQ(killed_at(files(), c.point), testsupport::kStopped);
     FileReplacement::recover(files(), kBase);
     EXPECT_EQ(folder(), c.ends_new ? new_set() : before);
     if (c.ends_new) {

@@ -1,8 +1,6 @@
 #include <cstdlib>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "fixtures/stopped_at.h"
 #include "host/codepage.h"
 #include "host/files.h"
 #include "table_fixture.h"
@@ -151,23 +149,13 @@ TEST_F(Structures, ChangesNeedExclusiveUse) {
 #if VELMORA_FAULT_INJECTION
 // Runs a structure change in a child process that stops at the named point; returns its status.
 int change_killed_at(const host::FileSystem& files, const Environment& env, const char* point) {
-  pid_t child = fork();
-  if (child == 0) {
-    setenv("VELMORA_FAULT", point, 1);
-    try {
-      Table t = Table::open(files, "C:\\data\\clientes.dbf", OpenMode::exclusive, env);
-      StructureChange change;
-      change.add.push_back(column("NUEVO", FieldType::memo));
-      change.drop.push_back("VIEJO");
-      t.alter(change);
-    } catch (...) {
-      _exit(2);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::stopped_at(point, [&] {
+    Table t = Table::open(files, "C:\\data\\clientes.dbf", OpenMode::exclusive, env);
+    StructureChange change;
+    change.add.push_back(column("NUEVO", FieldType::memo));
+    change.drop.push_back("VIEJO");
+    t.alter(change);
+  });
 }
 
 TEST_F(Structures, AChangeKilledBeforeTheSwapLeavesTheOldTableUnchanged) {
@@ -178,7 +166,7 @@ TEST_F(Structures, AChangeKilledBeforeTheSwapLeavesTheOldTableUnchanged) {
   for (const char* point :
        {"structure.copy", "structure.built", "structure.staged", "replace.journaled"}) {
     SCOPED_TRACE(point);
-    ASSERT_EQ(change_killed_at(files(), env, point), 86);
+    ASSERT_EQ(change_killed_at(files(), env, point), testsupport::kStopped);
     EXPECT_EQ(files().read_file(path), dbf);
     EXPECT_EQ(files().read_file("C:\\data\\clientes.fpt"), fpt);
     EXPECT_EQ(contents(), before);
@@ -202,7 +190,7 @@ TEST_F(Structures, AChangeKilledDuringTheSwapIsUndoneOnTheNextOpenAndOneKilledAf
     SCOPED_TRACE(c.point);
     make(30);
     const std::string before = contents();
-    ASSERT_EQ(change_killed_at(files(), env, c.point), 86);
+    ASSERT_EQ(change_killed_at(files(), env, c.point), testsupport::kStopped);
     {
       Table t = Table::open(files(), path, OpenMode::shared, env);
       EXPECT_EQ(t.structure().find("NUEVO").has_value(), c.ends_new);

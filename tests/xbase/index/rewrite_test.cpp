@@ -3,11 +3,9 @@
 // cannot be built changes nothing, and a kill anywhere leaves both old or both new.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "fixtures/stopped_at.h"
 #include "index_fixture.h"
 #include "xbase/error.h"
 #include "xbase/structure_change.h"
@@ -201,24 +199,14 @@ TEST_F(IndexRewrite, OriginalsLeftForLaterGoAtTidyOrClose) {
 // A structure change of the table, with its index attached, in a child process that stops at
 // `point`; returns its exit status.
 int change_killed_at(IndexFixture& fixture, const char* point) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("VELMORA_FAULT", point, 1);
-    try {
-      Table table = fixture.open("socios.dbf");
-      auto index = TableIndex::attach(table);
-      StructureChange change;
-      change.alter.push_back({"NOMBRE", {"NOMBRE", FieldType::character, 30}});
-      change.drop.push_back("VIEJO");
-      table.alter(change);
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::stopped_at(point, [&] {
+    Table table = fixture.open("socios.dbf");
+    auto index = TableIndex::attach(table);
+    StructureChange change;
+    change.alter.push_back({"NOMBRE", {"NOMBRE", FieldType::character, 30}});
+    change.drop.push_back("VIEJO");
+    table.alter(change);
+  });
 }
 
 TEST_F(IndexRewrite, AKillAnywhereLeavesTheTableAndItsIndexBothOldOrBothNew) {
@@ -237,7 +225,7 @@ TEST_F(IndexRewrite, AKillAnywhereLeavesTheTableAndItsIndexBothOldOrBothNew) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point);
     make(300);
-    ASSERT_EQ(change_killed_at(*this, c.point), 86);
+    ASSERT_EQ(change_killed_at(*this, c.point), testsupport::kStopped);
     EXPECT_EQ(reopened(), c.ends_new ? new_state : old_state);
     EXPECT_EQ(leftovers(), 0u);
   }
