@@ -85,7 +85,7 @@ TableBuilder::TableBuilder(const std::string& table_native, const std::string& m
     MemoFile::initialize(memo_fd.get());
     memo_.emplace(std::move(memo_fd), name_, false, 0, 0);
   }
-  buffer_capacity_ = std::max<std::size_t>(rebuild_block_bytes, structure_.record_length() + 1);
+  buffer_capacity_ = std::max<std::size_t>(rebuild_write_bytes, structure_.record_length() + 1);
   buffer_ = std::make_unique_for_overwrite<char[]>(buffer_capacity_);
 }
 

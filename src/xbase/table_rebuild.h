@@ -26,6 +26,9 @@ namespace xbase::detail {
 // The rows read and written at a time by a rewrite: large enough for few system calls, small
 // enough to stay in the cache between reading a block and writing its rows.
 inline constexpr std::size_t rebuild_block_bytes = 256 * 1024;
+// The new rows written at a time: each write also starts the block on its way to the disk,
+// which costs the kernel less per byte in larger blocks.
+inline constexpr std::size_t rebuild_write_bytes = 1024 * 1024;
 
 // Windows path of a table's memo file ("X.DBF" -> "X.FPT", "x.dbf" -> "x.fpt").
 std::string memo_path_of(const std::string& table_path);

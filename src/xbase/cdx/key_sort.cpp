@@ -71,32 +71,95 @@ class KeySorter {
     return varying;
   }
 
-  // A stable least-significant-byte-first sort on the words, with a pass only for the bytes
-  // in which the words differ (a common prefix or padding costs nothing).
+  // A stable least-significant-digit-first sort on the words, where only the bits in which
+  // the words differ decide (a common prefix or padding costs nothing). Many items have those
+  // bits packed together first, in their order of significance, so that a few passes of wide
+  // digits cover them (keys of digits and blanks differ in a few bits of many bytes); fewer
+  // take a pass per differing byte, which needs smaller counts.
   void radix_sort(std::span<Item> items, std::uint64_t varying) {
-    std::array<unsigned, 8> bytes{};
-    std::size_t passes = 0;
+    std::size_t varying_bytes = 0;
     for (unsigned b = 0; b < 8; ++b)
-      if ((varying >> (8 * b)) & 0xFF) bytes[passes++] = b;
-    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+      if ((varying >> (8 * b)) & 0xFF) ++varying_bytes;
+    const auto bits = static_cast<unsigned>(std::popcount(varying));
+    const std::size_t packed_passes = (bits + max_digit_bits - 1) / max_digit_bits;
+    std::array<Digit, 8> digits{};
+    std::size_t passes = 0;
+    if (items.size() >= packing_threshold && packed_passes < varying_bytes) {
+      pack(items, varying);
+      const auto width = static_cast<unsigned>((bits + packed_passes - 1) / packed_passes);
+      for (unsigned shift = 0; shift < bits; shift += width) digits[passes++] = {shift, width};
+    } else {
+      for (unsigned b = 0; b < 8; ++b)
+        if ((varying >> (8 * b)) & 0xFF) digits[passes++] = {8 * b, 8};
+    }
+    std::size_t buckets = 0;
+    for (std::size_t p = 0; p < passes; ++p)
+      buckets = std::max<std::size_t>(buckets, std::size_t{1} << digits[p].width);
+    counts_.assign(passes * buckets, 0);
+    const auto digit_of = [](const Item& item, const Digit& d) {
+      return static_cast<std::size_t>((item.word >> d.shift) & ((std::uint64_t{1} << d.width) - 1));
+    };
     for (const Item& item : items)
-      for (std::size_t p = 0; p < passes; ++p) ++counts[p][(item.word >> (8 * bytes[p])) & 0xFF];
+      for (std::size_t p = 0; p < passes; ++p) ++counts_[p * buckets + digit_of(item, digits[p])];
     std::span<Item> from = items;
     std::span<Item> to(scratch_.data(), items.size());
     for (std::size_t p = 0; p < passes; ++p) {
-      auto& count = counts[p];
-      const unsigned shift = 8 * bytes[p];
+      std::uint32_t* count = counts_.data() + p * buckets;
       std::uint32_t sum = 0;
-      for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-      for (const Item& item : from) to[count[(item.word >> shift) & 0xFF]++] = item;
+      for (std::size_t c = 0; c < buckets; ++c) sum += std::exchange(count[c], sum);
+      for (const Item& item : from) to[count[digit_of(item, digits[p])]++] = item;
       std::swap(from, to);
     }
     if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
   }
 
+  struct Digit {
+    unsigned shift = 0, width = 0;
+  };
+  // Wider digits would need counts that no longer stay in the nearest caches.
+  static constexpr unsigned max_digit_bits = 11;
+  // Below this many items, building the packing tables and wide counts costs more than the
+  // passes it saves.
+  static constexpr std::size_t packing_threshold = 4096;
+
+  // Replaces each word by its varying bits packed together from the lowest: the words keep
+  // their order and their ties, since every other bit is the same in all of them.
+  static void pack(std::span<Item> items, std::uint64_t varying) {
+    struct Table {
+      unsigned shift;  // of the byte in the word
+      std::array<std::uint64_t, 256> packed;
+    };
+    std::array<Table, 8> tables;
+    std::size_t count = 0;
+    unsigned below = 0;  // varying bits below the byte
+    for (unsigned b = 0; b < 8; ++b) {
+      const auto mask = static_cast<unsigned>((varying >> (8 * b)) & 0xFF);
+      if (mask == 0) continue;
+      Table& table = tables[count++];
+      table.shift = 8 * b;
+      for (unsigned v = 0; v < 256; ++v) {
+        std::uint64_t out = 0;
+        unsigned at = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+          if (!((mask >> bit) & 1)) continue;
+          out |= std::uint64_t{(v >> bit) & 1u} << at++;
+        }
+        table.packed[v] = out << below;
+      }
+      below += static_cast<unsigned>(std::popcount(mask));
+    }
+    for (Item& item : items) {
+      std::uint64_t packed = 0;
+      for (std::size_t t = 0; t < count; ++t)
+        packed |= tables[t].packed[(item.word >> tables[t].shift) & 0xFF];
+      item.word = packed;
+    }
+  }
+
   const char* keys_;
   std::size_t length_;
   std::vector<Item> scratch_;
+  std::vector<std::uint32_t> counts_;
 };
 
 // Whether `a` sorts after `b`, eight bytes at a time.

@@ -1,5 +1,6 @@
 // The word-at-a-time key sort against a plain stable comparison sort, on keys that tie,
-// share long prefixes, hold blanks and high bytes, across the lengths where words split.
+// share long prefixes, hold blanks and high bytes, across the lengths where words split, and
+// on either side of the count from which differing bits are packed into wide digits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,9 +56,11 @@ TEST(KeySort, MatchesAStableComparisonSort) {
     unsigned alphabet;
   };
   const Case cases[] = {
-      {1, 1000, 0, 4},   {7, 3000, 0, 5}, {8, 3000, 3, 4},     {9, 5000, 8, 3}, {10, 20000, 4, 12},
-      {16, 4000, 15, 3}, {17, 300, 0, 2}, {40, 20000, 15, 11}, {40, 100, 0, 3}, {240, 2000, 200, 3},
-      {12, 255, 2, 4},   {12, 256, 2, 4}, {24, 50000, 0, 2},   {5, 0, 0, 2},    {5, 1, 0, 2},
+      {1, 1000, 0, 4},    {7, 3000, 0, 5},     {8, 3000, 3, 4}, {9, 5000, 8, 3},
+      {10, 20000, 4, 12}, {16, 4000, 15, 3},   {17, 300, 0, 2}, {40, 20000, 15, 11},
+      {40, 100, 0, 3},    {240, 2000, 200, 3}, {12, 255, 2, 4}, {12, 256, 2, 4},
+      {24, 50000, 0, 2},  {5, 0, 0, 2},        {5, 1, 0, 2},    {16, 10000, 0, 190},
+      {20, 4096, 3, 6},   {20, 4095, 3, 6},
   };
   for (const Case& c : cases) {
     const std::string keys = make_keys(rng, c.length, c.count, c.prefix, c.alphabet);
