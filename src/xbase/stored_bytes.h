@@ -44,28 +44,40 @@ constexpr std::uint64_t repeat(unsigned char byte) {
   return 0x0101010101010101ull * byte;
 }
 
+// Sixteen bytes in one register where the machine has them (SSE2 on every x86-64).
+using Chunk = std::uint64_t __attribute__((vector_size(16)));
+
 // Copies n bytes and tells whether all of them are ASCII, in one pass: a text field's bytes go
-// straight into the value's buffer when they need no conversion.
+// straight into the value's buffer when they need no conversion. The last chunk overlaps the
+// one before it, so that no width needs a byte-wise tail.
 inline bool copy_ascii(char* to, const char* from, std::size_t n) {
-  std::uint64_t seen = 0;
-  if (n >= 8) {
-    std::uint64_t word;
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      std::memcpy(&word, from + i, 8);
-      std::memcpy(to + i, &word, 8);
-      seen |= word;
+  if (n >= 16) {
+    Chunk seen{};
+    Chunk chunk;
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      std::memcpy(&chunk, from + i, 16);
+      std::memcpy(to + i, &chunk, 16);
+      seen |= chunk;
     }
-    // The last eight bytes, overlapping what was copied: no byte-wise tail.
-    std::memcpy(&word, from + n - 8, 8);
-    std::memcpy(to + n - 8, &word, 8);
-    seen |= word;
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      to[i] = from[i];
-      seen |= static_cast<unsigned char>(from[i]);
-    }
+    std::memcpy(&chunk, from + n - 16, 16);
+    std::memcpy(to + n - 16, &chunk, 16);
+    seen |= chunk;
+    return ((seen[0] | seen[1]) & repeat(0x80)) == 0;
   }
-  return (seen & repeat(0x80)) == 0;
+  if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+    return ((first | last) & repeat(0x80)) == 0;
+  }
+  std::uint64_t seen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    to[i] = from[i];
+    seen |= static_cast<unsigned char>(from[i]);
+  }
+  return (seen & 0x80) == 0;
 }
 
 // Whether the first n of `width` bytes are all blanks.
