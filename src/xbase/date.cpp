@@ -9,38 +9,10 @@ namespace {
 
 constexpr std::int32_t unix_epoch_julian = 2440588;  // 1970-01-01
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+// Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
   using namespace std::chrono;
   return sys_days(year(static_cast<int>(y)) / month(m) / day(d)).time_since_epoch().count();
-}
-
-Date civil_from_days(std::int64_t z) {
-  // Every date a T field can hold, in 32-bit steps (Neri and Schneider's "Euclidean affine
-  // functions" form of the calendar); the calendar's own conversion takes the rest.
-  if (z < -719162 || z > 2932896) {
-    using namespace std::chrono;
-    const year_month_day ymd{sys_days(days(z))};
-    return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                static_cast<int>(static_cast<unsigned>(ymd.day()))};
-  }
-  constexpr std::uint32_t shift = 82;
-  constexpr std::uint32_t day_shift = 719468 + 146097 * shift;
-  constexpr std::uint32_t year_shift = 400 * shift;
-  const std::uint32_t n = static_cast<std::uint32_t>(z) + day_shift;
-  const std::uint32_t n1 = 4 * n + 3;
-  const std::uint32_t century = n1 / 146097;
-  const std::uint32_t n2 = n1 % 146097 / 4 * 4 + 3;
-  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
-  const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
-  const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;
-  const std::uint32_t n3 = 2141 * day_of_year + 197913;
-  const std::uint32_t month = n3 >> 16;
-  const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
-  const bool next_year = day_of_year >= 306;  // January and February
-  const std::uint32_t year = 100 * century + year_of_century - year_shift + (next_year ? 1 : 0);
-  return Date{static_cast<int>(year), static_cast<int>(next_year ? month - 12 : month),
-              static_cast<int>(day)};
 }
 
 }  // namespace
@@ -52,9 +24,13 @@ std::int32_t Date::julian() const {
       unix_epoch_julian);
 }
 
-Date Date::from_julian(std::int32_t julian) {
+// Day numbers outside years 1 to 9999 (from_julian takes the rest inline).
+Date Date::from_julian_by_calendar(std::int32_t julian) {
   if (julian <= 0) return {};
-  return civil_from_days(static_cast<std::int64_t>(julian) - unix_epoch_julian);
+  using namespace std::chrono;
+  const year_month_day ymd{sys_days(days(std::int64_t{julian} - unix_epoch_julian))};
+  return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+              static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
 std::string Date::dtos() const {

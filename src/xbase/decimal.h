@@ -25,6 +25,15 @@ class Decimal {
     d.scale_ = scale;
     return d;
   }
+  // The same as *this = from_parts(mantissa, scale), written in place.
+  void assign_parts(int128 mantissa, int scale) {
+    if (scale < 0 || scale > max_scale) {
+      *this = from_parts_scaled(mantissa, scale);
+      return;
+    }
+    mantissa_ = mantissa;
+    scale_ = scale;
+  }
   // Plain decimal text as stored in N fields: optional blanks, sign, digits, point, digits.
   // "1e5" and other forms are refused; an all-blank text is nullopt as well.
   static std::optional<Decimal> parse(std::string_view text);

@@ -8,6 +8,7 @@
 #include "host/codepage.h"
 #include "xbase/dbf_header.h"
 #include "xbase/error.h"
+#include "xbase/stored_bytes.h"
 
 namespace xbase::detail {
 
@@ -55,9 +56,7 @@ void set_bit(const Structure& s, int index, char* record, bool on) {
 }
 
 std::int64_t read_i64(const char* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(p[i]);
-  return static_cast<std::int64_t>(v);
+  return static_cast<std::int64_t>(stored::load_u64(p));
 }
 
 void write_i64(char* p, std::int64_t value) {
@@ -115,80 +114,28 @@ std::optional<Decimal> plain_number(std::string_view bytes) {
   return Decimal::from_parts(negative ? -m : m, static_cast<int>(scale));
 }
 
-constexpr std::array<std::uint64_t, 19> powers_of_ten = [] {
-  std::array<std::uint64_t, 19> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
-// The layout that this engine and the platform write: right-aligned, the point (when the column
-// has decimals) followed by exactly that many digits. Read from the end, without the general
-// scan; nullopt for any other layout.
+// The layout that this engine and the platform write (see stored::aligned_mantissa); nullopt
+// for any other layout.
 std::optional<Decimal> aligned_number(std::string_view bytes, int decimals) {
-  const std::size_t width = bytes.size();
-  const auto places = static_cast<std::size_t>(decimals);
-  if (places > 17 || width == 0 || places + (places > 0 ? 1 : 0) >= width) return std::nullopt;
-  const char* p = bytes.data();
-  std::size_t at = width;  // the digits of the fraction, then of the whole part, backwards
-  std::uint64_t mantissa = 0;
-  for (std::size_t k = 0; k < places; ++k) {
-    const auto digit = static_cast<unsigned char>(p[--at] - '0');
-    if (digit > 9) return std::nullopt;
-    mantissa += digit * powers_of_ten[k];
+  std::int64_t mantissa = 0;
+  if (!stored::aligned_mantissa(bytes.data(), bytes.size(), static_cast<std::size_t>(decimals),
+                                mantissa))
+    return std::nullopt;
+  return Decimal::from_parts(mantissa, decimals);
+}
+
+// A D field's eight bytes: an empty date (blanks, zeros or NULs), a valid YYYYMMDD; false for
+// anything else.
+[[gnu::always_inline]] inline bool stored_date(const char* p, Date& date) {
+  const std::uint64_t word = stored::load_u64(p);
+  if (word == 0 || word == stored::repeat(' ') || word == stored::repeat('0')) {
+    date = Date{};
+    return true;
   }
-  if (places > 0 && p[--at] != '.') return std::nullopt;
-  std::size_t k = places;
-  while (at > 0) {
-    const auto digit = static_cast<unsigned char>(p[at - 1] - '0');
-    if (digit > 9) break;
-    if (k == 18) return std::nullopt;
-    mantissa += digit * powers_of_ten[k++];
-    --at;
-  }
-  if (k == places) return std::nullopt;  // no whole digit: ".5" and the like
-  bool negative = false;
-  if (at > 0 && (p[at - 1] == '-' || p[at - 1] == '+')) negative = p[--at] == '-';
-  while (at > 0)
-    if (p[--at] != ' ') return std::nullopt;
-  const auto m = static_cast<int128>(mantissa);
-  return Decimal::from_parts(negative ? -m : m, decimals);
-}
-
-std::uint64_t eight_bytes(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-constexpr std::uint64_t repeat(unsigned char byte) {
-  return 0x0101010101010101ull * byte;
-}
-
-// Eight ASCII digits as the number they write, most significant first; nullopt when one of the
-// bytes is not a digit.
-std::optional<std::uint32_t> eight_digits(std::uint64_t word) {
-  if ((word & repeat(0xF0)) != repeat(0x30)) return std::nullopt;
-  std::uint64_t digits = word - repeat(0x30);
-  if (((digits + repeat(0x06)) & repeat(0xF0)) != 0) return std::nullopt;
-  // Pairs, then fours, then all eight (the bytes are in file order: the first is the highest).
-  digits = digits * 10 + (digits >> 8);
-  digits = ((digits & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-            ((digits >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
-           32;
-  return static_cast<std::uint32_t>(digits);
-}
-
-// A D field's eight bytes: an empty date (blanks, zeros or NULs), a valid YYYYMMDD, or nullopt.
-std::optional<Date> stored_date(const char* p) {
-  const std::uint64_t word = eight_bytes(p);
-  if (word == 0 || word == repeat(' ') || word == repeat('0')) return Date{};
-  const auto number = eight_digits(word);
-  if (!number) return std::nullopt;
-  const Date date{static_cast<int>(*number / 10000), static_cast<int>(*number / 100 % 100),
-                  static_cast<int>(*number % 100)};
-  if (!date.valid()) return std::nullopt;
-  return date;
+  Date read;
+  if (!stored::date_digits(p, read.year, read.month, read.day) || !read.valid()) return false;
+  date = read;
+  return true;
 }
 
 std::int64_t whole_or_overflow(const Decimal& d, std::int64_t lo, std::int64_t hi) {
@@ -279,26 +226,6 @@ std::optional<Decimal> decode_number(const Structure& s, const Field& f, const c
   }
 }
 
-std::optional<bool> logical_of(char letter) {
-  switch (letter) {
-    case 'T':
-    case 't':
-    case 'Y':
-    case 'y':
-      return true;
-    case 'F':
-    case 'f':
-    case 'N':
-    case 'n':
-    case ' ':
-    case '?':
-    case '\0':
-      return false;
-    default:
-      return std::nullopt;
-  }
-}
-
 std::optional<bool> decode_logical(const Structure& s, const Field& f, const char* record) {
   if (f.type != FieldType::logical || is_null(s, f, record)) return std::nullopt;
   return logical_of(record[f.offset]);
@@ -313,15 +240,59 @@ Value decode(const Structure& s, const Field& f, const char* record, const MemoS
 
 namespace {
 
-// A text field's bytes into `out`: as they are when they need no conversion.
-void set_text(std::string_view bytes, Value& out) {
-  if (ascii(bytes))
-    out.assign_text(bytes);
-  else
+// A text field's bytes into `out`: copied as they are when they need no conversion.
+[[gnu::always_inline]] inline void set_text(std::string_view bytes, Value& out) {
+  if (!stored::copy_ascii(out.text_buffer(bytes.size()), bytes.data(), bytes.size()))
     out = Value(host::cp1252::to_utf8(bytes));
 }
 
-// One field into `out`; inlined into the loops that decode one field and a whole row.
+// An N or F field in a layout other than the aligned one: blanks, other spacing, a point
+// without digits, more decimals than the column has, or damage.
+[[gnu::noinline]] void set_unaligned_number(const Field& f, std::string_view bytes,
+                                            std::string_view table, Value& out) {
+  auto d = plain_number(bytes);
+  if (!d) {
+    if (all_of(bytes, ' ') || all_of(bytes, '\0')) {
+      out.set(Decimal::from_parts(0, f.decimals));
+      return;
+    }
+    d = Decimal::parse(bytes);
+    if (!d) throw_damaged(table);
+  }
+  out.set(d->scale() == f.decimals ? *d : d->rounded(f.decimals));
+}
+
+[[gnu::noinline]] void set_memo(const Field& f, const char* record, const MemoSource* memos,
+                                Value& out) {
+  std::uint32_t block = memo_block(f, record);
+  if (block == 0) {
+    out = f.type == FieldType::memo && !f.binary ? Value("") : Value::binary({});
+    return;
+  }
+  if (memos == nullptr) throw Error(condition::memo_missing, "Memo file is missing or is invalid.");
+  std::string data = memos->read(block);
+  if (f.type == FieldType::memo && !f.binary)
+    out = Value(utf8_from_1252(data));
+  else
+    out = Value::binary(std::move(data));
+}
+
+[[gnu::always_inline]] inline void set_datetime(const char* p, std::string_view table, Value& out) {
+  const auto julian = static_cast<std::int32_t>(stored::load_u32(p));
+  const auto ms = static_cast<std::int32_t>(stored::load_u32(p + 4));
+  // Zeros and blanks are the empty date-time, and so is any time on day 0.
+  if (julian == 0 || (julian == 0x20202020 && ms == 0x20202020)) {
+    out.set(DateTime{});
+    return;
+  }
+  if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86'400'000) throw_damaged(table);
+  DateTime& held = out.slot<DateTime>();
+  held.date = Date::from_julian(julian);
+  held.millisecond = ms;
+}
+
+// One field into `out`; inlined into the loops that decode one field and a whole row, with
+// the usual forms inline and the rest in functions of their own.
 [[gnu::always_inline]] inline void decode_field(const Structure& s, const Field& f,
                                                 const char* record, const MemoSource* memos,
                                                 std::string_view table, Value& out) {
@@ -344,52 +315,32 @@ void set_text(std::string_view bytes, Value& out) {
       return;
     case FieldType::numeric:
     case FieldType::floating: {
-      auto d = aligned_number(bytes, f.decimals);
-      if (!d) d = plain_number(bytes);
-      if (!d) {
-        if (all_of(bytes, ' ') || all_of(bytes, '\0')) {
-          out.set(Decimal::from_parts(0, f.decimals));
-          return;
-        }
-        d = Decimal::parse(bytes);
-        if (!d) throw_damaged(table);
-      }
-      out.set(d->scale() == f.decimals ? *d : d->rounded(f.decimals));
+      std::int64_t mantissa = 0;
+      if (stored::aligned_mantissa(p, width, static_cast<std::size_t>(f.decimals), mantissa))
+        out.set_number(mantissa, f.decimals);
+      else
+        set_unaligned_number(f, bytes, table, out);
       return;
     }
     case FieldType::integer:
-      out.set(static_cast<std::int32_t>(read_u32(p)));
+      out.set(static_cast<std::int32_t>(stored::load_u32(p)));
       return;
     case FieldType::currency:
-      out.set(Decimal::from_parts(read_i64(p), 4));
+      out.set_number(read_i64(p), 4);
       return;
     case FieldType::double_:
       out.set(read_double(p));
       return;
     case FieldType::date: {
-      if (width != 8) throw_damaged(table);
-      const auto d = stored_date(p);
-      if (!d) throw_damaged(table);
-      out.set(*d);
+      Date date;
+      if (width != 8 || !stored_date(p, date)) throw_damaged(table);
+      out.set(date);
       return;
     }
-    case FieldType::datetime: {
+    case FieldType::datetime:
       if (width != 8) throw_damaged(table);
-      const std::uint64_t word = eight_bytes(p);
-      if (word == 0 || word == repeat(' ')) {
-        out.set(DateTime{});
-        return;
-      }
-      auto julian = static_cast<std::int32_t>(read_u32(p));
-      auto ms = static_cast<std::int32_t>(read_u32(p + 4));
-      if (julian == 0) {
-        out.set(DateTime{});
-        return;
-      }
-      if (julian < 1721426 || julian > 5373484 || ms < 0 || ms >= 86'400'000) throw_damaged(table);
-      out.set(DateTime{Date::from_julian(julian), ms});
+      set_datetime(p, table, out);
       return;
-    }
     case FieldType::logical: {
       const auto flag = logical_of(p[0]);
       if (!flag) throw_damaged(table);
@@ -398,21 +349,9 @@ void set_text(std::string_view bytes, Value& out) {
     }
     case FieldType::memo:
     case FieldType::general:
-    case FieldType::blob: {
-      std::uint32_t block = memo_block(f, record);
-      if (block == 0) {
-        out = f.type == FieldType::memo && !f.binary ? Value("") : Value::binary({});
-        return;
-      }
-      if (memos == nullptr)
-        throw Error(condition::memo_missing, "Memo file is missing or is invalid.");
-      std::string data = memos->read(block);
-      if (f.type == FieldType::memo && !f.binary)
-        out = Value(utf8_from_1252(data));
-      else
-        out = Value::binary(std::move(data));
+    case FieldType::blob:
+      set_memo(f, record, memos, out);
       return;
-    }
   }
   throw_damaged(table);
 }

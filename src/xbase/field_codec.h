@@ -45,8 +45,28 @@ std::optional<bool> decode_logical(const Structure& structure, const Field& fiel
 // Every field of the record into out[0] .. out[fields - 1], the same way.
 void decode_row(const Structure& structure, const char* record, const MemoSource* memos,
                 std::string_view table, Value* out);
-// What an L field's byte stands for; nullopt for a byte no writer stores.
-std::optional<bool> logical_of(char byte);
+// What an L field's byte stands for; nullopt for a byte no writer stores. Inline: walks and
+// filters read it for every row.
+inline std::optional<bool> logical_of(char letter) {
+  switch (letter) {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+    case ' ':
+    case '?':
+    case '\0':
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
 // The memo block a memo-like field points to (0: empty).
 std::uint32_t memo_block(const Field& field, const char* record);
 

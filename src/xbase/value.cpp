@@ -39,6 +39,15 @@ bool Value::logical() const {
   return get_as<bool>(data_);
 }
 
+char* Value::new_text_buffer(std::size_t size) {
+  auto* held = std::get_if<std::string>(&data_);
+  if (held == nullptr)
+    held = &data_.emplace<std::string>(size, ' ');
+  else
+    held->resize(size);
+  return held->data();
+}
+
 Decimal Value::as_decimal() const {
   switch (kind()) {
     case ValueKind::number:

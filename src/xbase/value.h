@@ -49,26 +49,36 @@ class Value {
   // Makes the value the text `utf8`, reusing the buffer of a text it holds (a walk that reads
   // the same field of every row allocates once).
   void assign_text(std::string_view utf8) {
+    if (!utf8.empty())
+      std::memcpy(text_buffer(utf8.size()), utf8.data(), utf8.size());
+    else
+      text_buffer(0);
+  }
+  // Makes the value a text of `size` bytes that the caller fills through the pointer, reusing
+  // the buffer of a text it holds (the decoder copies and checks a field's bytes in one pass).
+  char* text_buffer(std::size_t size) {
+    // A fixed-width field gives texts of one length: the one held is overwritten.
     auto* held = std::get_if<std::string>(&data_);
-    if (held == nullptr) {
-      data_.emplace<std::string>(utf8);
-    } else if (held->size() == utf8.size()) {
-      // A fixed-width field gives texts of one length: copied over the old one.
-      if (!utf8.empty()) std::memcpy(held->data(), utf8.data(), utf8.size());
-    } else {
-      held->assign(utf8);
-    }
+    if (held != nullptr && held->size() == size) return held->data();
+    return new_text_buffer(size);
   }
 
   // Makes the value a number, date, flag or other plain kind, in place.
   template <typename T>
   void set(T plain) {
-    static_assert(std::is_trivially_copyable_v<T>, "texts go through assign_text");
-    if (auto* held = std::get_if<T>(&data_))
-      *held = plain;
-    else
-      data_.template emplace<T>(plain);
+    slot<T>() = plain;
   }
+  // The plain kind T held, made one when the value holds another kind, for writing its parts
+  // in place.
+  template <typename T>
+  T& slot() {
+    static_assert(std::is_trivially_copyable_v<T>, "texts go through assign_text");
+    if (auto* held = std::get_if<T>(&data_)) return *held;
+    return data_.template emplace<T>();
+  }
+  // Makes the value the decimal mantissa * 10^-scale, written into the one it holds: a
+  // decimal built aside and copied in costs a stalled wide load on every row of a walk.
+  void set_number(int128 mantissa, int scale) { slot<Decimal>().assign_parts(mantissa, scale); }
 
   ValueKind kind() const { return static_cast<ValueKind>(data_.index()); }
   bool is_null() const { return kind() == ValueKind::null; }
@@ -90,6 +100,7 @@ class Value {
 
  private:
   explicit Value(Binary binary) : data_(std::move(binary)) {}
+  char* new_text_buffer(std::size_t size);
   std::variant<std::monostate, std::string, Binary, Decimal, std::int32_t, double, Date, DateTime,
                bool>
       data_;
