@@ -246,6 +246,17 @@ namespace {
     out = Value(host::cp1252::to_utf8(bytes));
 }
 
+// A column marked binary (NOCPTRANS) holds its bytes as they were given, without the code
+// page, as it is written and as expressions read it.
+[[gnu::always_inline]] inline void set_field_text(const Field& f, std::string_view bytes,
+                                                  Value& out) {
+  if (f.binary) [[unlikely]] {
+    out = Value(std::string(bytes));
+    return;
+  }
+  set_text(bytes, out);
+}
+
 // An N or F field in a layout other than the aligned one: blanks, other spacing, a point
 // without digits, more decimals than the column has, or damage.
 [[gnu::noinline]] void set_unaligned_number(const Field& f, std::string_view bytes,
@@ -305,10 +316,10 @@ namespace {
   const std::string_view bytes(p, width);
   switch (f.type) {
     case FieldType::character:
-      set_text(bytes, out);
+      set_field_text(f, bytes, out);
       return;
     case FieldType::varchar:
-      set_text(bytes.substr(0, varlength(s, f, record, table)), out);
+      set_field_text(f, bytes.substr(0, varlength(s, f, record, table)), out);
       return;
     case FieldType::varbinary:
       out = Value::binary(std::string(bytes.substr(0, varlength(s, f, record, table))));

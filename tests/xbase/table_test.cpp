@@ -104,6 +104,33 @@ TEST_F(Tables, EveryTypeIsWrittenAndReadBackAfterReopening) {
   EXPECT_EQ(t.recno(), 3u);
 }
 
+// A text column marked binary keeps its bytes out of the code page both ways, so a value read
+// and written back leaves the row as it was.
+TEST_F(Tables, ABinaryTextColumnReadsBackTheBytesItWasGiven) {
+  xbase::FieldSpec raw = column("RAW", FieldType::character, 6);
+  raw.binary = true;
+  const std::string bytes =
+      "\xE9\x81"
+      "ab\xFF ";
+  {
+    Table t = Table::create(files(), "C:\\data\\raw.dbf",
+                            {raw, column("NAME", FieldType::character, 6)}, env);
+    t.append({{"RAW", bytes}, {"NAME", "café"}});
+  }
+  const std::string stored = files().read_file("C:\\data\\raw.dbf");
+  Table t = Table::open(files(), "C:\\data\\raw.dbf", OpenMode::exclusive, env);
+  t.go_top();
+  EXPECT_EQ(t.get("RAW").text(), bytes);
+  EXPECT_EQ(t.get("NAME").text(), "café  ");
+  std::vector<Value> row;
+  t.view().get_all(row);
+  EXPECT_EQ(row[0].text(), bytes);
+  t.replace("RAW", row[0]);
+  t.replace("NAME", row[1]);
+  t.close();
+  EXPECT_EQ(files().read_file("C:\\data\\raw.dbf"), stored);
+}
+
 TEST_F(Tables, ReplacesConvertAndRefuseWhatCannotBeStored) {
   Table t =
       Table::create(files(), "C:\\data\\conv.dbf",
