@@ -156,7 +156,10 @@ TEST_F(SoapTest, TheLimitIsTheCallers) {
 
 // The status decides before the body: an error page is not waited for, whatever its size.
 TEST_F(SoapTest, AnHttpErrorWithALargeBodyFailsAtOnce) {
-  auto client = loaded("sistemas/test.php");
+  // The account in the address must not reach the message.
+  net::SoapClient client(net::HttpOptions{2s, 2s});
+  client.load("http://velm:secreto@127.0.0.1:" + std::to_string(server().port()) +
+              "/sistemas/test.php?wsdl");
   for (int status : {500, 503, 404}) {
     for (bool announce_length : {true, false}) {
       SCOPED_TRACE(std::to_string(status) + (announce_length ? " with length" : " without"));
@@ -166,8 +169,11 @@ TEST_F(SoapTest, AnHttpErrorWithALargeBodyFailsAtOnce) {
         client.call("test", {"AAA"});
         FAIL() << "an error status was taken for an answer";
       } catch (const net::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("HTTP " + std::to_string(status)), std::string::npos)
-            << e.what();
+        const std::string message = e.what();
+        EXPECT_NE(message.find("HTTP " + std::to_string(status)), std::string::npos) << message;
+        EXPECT_NE(message.find("127.0.0.1:" + std::to_string(server().port())), std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("secreto"), std::string::npos) << message;
       }
       EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     }
