@@ -45,6 +45,15 @@ TEST_F(Servicios, StartsAndStopsARealProcess) {
   EXPECT_FALSE(svc.error_hubo);
 }
 
+TEST_F(Servicios, AServiceWhoseProgramEndsAtOnceHasNotStarted) {
+  files().make_folders("C:\\svc");
+  std::filesystem::copy_file("/bin/false", files().native("C:\\svc") + "/gone.exe");
+  ASSERT_EQ(services().install("Caido", "\"C:\\svc\\gone.exe\"", StartType::kAuto), 0);
+  velmora::servicios svc(run_);
+  EXPECT_FALSE(svc.servicio_iniciar("Caido"));
+  EXPECT_FALSE(svc.servicio_esta_ejecutandose("Caido"));
+}
+
 TEST_F(Servicios, ABlankNameIsRefusedUntilTheErrorIsCleared) {
   install("mysql");
   velmora::servicios svc(run_);
