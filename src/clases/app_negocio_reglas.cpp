@@ -22,24 +22,43 @@ tipo_venta leer_tipo_venta(tabla& tipos, const std::string& talon) {
   return t;
 }
 
+columnas_documento::columnas_documento(const tabla& c)
+    : fecha(c.fijar("FECHA")),
+      talon(c.fijar("TALON")),
+      codigo(c.fijar("CODIGO")),
+      anulado(c.fijar("ANULADO")),
+      dgi(c.fijar("DGI")),
+      print(c.fijar("PRINT")),
+      caenum(c.fijar("CAENUM")),
+      total(c.fijar("TOTAL")),
+      descuento(c.fijar("DESCUENTO")),
+      recargo(c.fijar("RECARGO")),
+      dr_importe(c.fijar("DR_IMPORTE")),
+      condventa(c.fijar("CONDVENTA")) {
+  for (std::size_t i = 0; i < campos_contado.size(); ++i) contado[i] = c.fijar(campos_contado[i]);
+}
+
 documento_venta leer_documento_venta(const tabla& c) {
+  return leer_documento_venta(c, columnas_documento(c));
+}
+
+documento_venta leer_documento_venta(const tabla& c, const columnas_documento& k) {
   documento_venta d;
-  d.fecha = c.fecha("FECHA");
-  d.talon = c.texto("TALON");
-  d.codigo = c.texto("CODIGO");
-  d.anulado = c.logico("ANULADO");
-  d.dgi = c.texto("DGI");
-  d.print = c.logico("PRINT");
-  d.caenum_vacio = c.vacio("CAENUM");
-  d.total = c.numero("TOTAL");
-  d.descuento = c.logico("DESCUENTO");
-  d.recargo = c.logico("RECARGO");
-  d.dr_importe = c.numero("DR_IMPORTE");
-  d.condventa = c.texto("CONDVENTA");
+  d.fecha = c.fecha(k.fecha);
+  d.talon = c.texto(k.talon);
+  d.codigo = c.texto(k.codigo);
+  d.anulado = c.logico(k.anulado);
+  d.dgi = c.texto(k.dgi);
+  d.print = c.logico(k.print);
+  d.caenum_vacio = c.vacio(k.caenum);
+  d.total = c.numero(k.total);
+  d.descuento = c.logico(k.descuento);
+  d.recargo = c.logico(k.recargo);
+  d.dr_importe = c.numero(k.dr_importe);
+  d.condventa = c.texto(k.condventa);
   // The parts of the payment matter for cash sales only; the others keep zeros.
   if (es_contado(d))
-    for (std::size_t i = 0; i < campos_contado.size(); ++i)
-      d.contado[i] = c.numero(campos_contado[i]);
+    for (std::size_t i = 0; i < campos_contado.size(); ++i) d.contado[i] = c.numero(k.contado[i]);
   return d;
 }
 
@@ -106,10 +125,11 @@ namespace {
 
 // Whether the current line belongs to the document `clave` (its TALON + CODIGO texts). Text
 // columns without nulls whose bytes need no conversion are compared as they lie in the row.
-bool de_documento(const tabla& lineas, const std::string& clave, bool en_bruto) {
+bool de_documento(const tabla& lineas, const columnas_clave_linea& k, const std::string& clave,
+                  bool en_bruto) {
   if (en_bruto) {
-    const std::string_view talon = lineas.crudo("TALON");
-    const std::string_view codigo = lineas.crudo("CODIGO");
+    const std::string_view talon = lineas.crudo(k.talon);
+    const std::string_view codigo = lineas.crudo(k.codigo);
     const auto ascii = [](std::string_view s) {
       return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
     };
@@ -117,7 +137,7 @@ bool de_documento(const tabla& lineas, const std::string& clave, bool en_bruto) 
       return talon.size() + codigo.size() == clave.size() && clave.starts_with(talon) &&
              clave.ends_with(codigo);
   }
-  return lineas.texto("TALON") + lineas.texto("CODIGO") == clave;
+  return lineas.texto(k.talon) + lineas.texto(k.codigo) == clave;
 }
 
 bool texto_sin_nulos(const xbase::Field& f) {
@@ -126,15 +146,23 @@ bool texto_sin_nulos(const xbase::Field& f) {
 
 }  // namespace
 
+columnas_clave_linea::columnas_clave_linea(const tabla& lineas)
+    : talon(lineas.fijar("TALON")), codigo(lineas.fijar("CODIGO")) {}
+
 void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string& codigo,
                      const std::function<void()>& visitar) {
+  recorrer_lineas(lineas, columnas_clave_linea(lineas), talon, codigo, visitar);
+}
+
+void recorrer_lineas(tabla& lineas, const columnas_clave_linea& k, const std::string& talon,
+                     const std::string& codigo, const std::function<void()>& visitar) {
   const std::string clave = talon + codigo;
   if (!lineas.buscar(xbase::Value(clave))) return;
   const xbase::Structure& columnas = lineas->structure();
-  const bool en_bruto = texto_sin_nulos(columnas[lineas.columna("TALON")]) &&
-                        texto_sin_nulos(columnas[lineas.columna("CODIGO")]);
+  const bool en_bruto = texto_sin_nulos(columnas[lineas.columna(k.talon)]) &&
+                        texto_sin_nulos(columnas[lineas.columna(k.codigo)]);
   for (; !lineas->eof(); lineas->skip()) {
-    if (!de_documento(lineas, clave, en_bruto)) break;
+    if (!de_documento(lineas, k, clave, en_bruto)) break;
     visitar();
   }
 }

@@ -51,8 +51,17 @@ struct documento_venta {
   std::array<xbase::Decimal, 5> contado;  // campos_contado; read for cash sales only
 };
 
+// The header columns that leer_documento_venta reads, looked up once for a walk.
+struct columnas_documento {
+  explicit columnas_documento(const tabla& cabecera);
+  columna_fija fecha, talon, codigo, anulado, dgi, print, caenum, total, descuento, recargo,
+      dr_importe, condventa;
+  std::array<columna_fija, 5> contado;  // campos_contado
+};
+
 // The customer's name (RAZON) is read where it is wanted, from the header row.
 documento_venta leer_documento_venta(const tabla& cabecera);
+documento_venta leer_documento_venta(const tabla& cabecera, const columnas_documento& columnas);
 
 bool es_contado(const documento_venta& d);  // CONDVENTA "1"
 // The sign of rule 7 for a document that is not cancelled: -1 for a credit note.
@@ -79,5 +88,12 @@ bool cuadra(const documento_venta& d, const xbase::Decimal& suma_lineas);
 // the header's key while a line's TALON + CODIGO equals it.
 void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string& codigo,
                      const std::function<void()>& visitar);
+// The same with the lines' TALON and CODIGO columns looked up once for a walk.
+struct columnas_clave_linea {
+  explicit columnas_clave_linea(const tabla& lineas);
+  columna_fija talon, codigo;
+};
+void recorrer_lineas(tabla& lineas, const columnas_clave_linea& columnas, const std::string& talon,
+                     const std::string& codigo, const std::function<void()>& visitar);
 
 }  // namespace velmora::negocio

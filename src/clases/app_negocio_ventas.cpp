@@ -104,13 +104,13 @@ void agregar_tipo(venta_en_curso& v, const documento_venta& d, const tipo_venta&
 
 // One selected document of a walk: a sales document (counted or not for the kind) or a
 // collection.
-void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_venta& t,
-                       bool es_venta, bool cuenta, bool con_tipos) {
+void aplicar_documento(venta_en_curso& v, const columnas_venta& k, const documento_venta& d,
+                       const tipo_venta& t, bool es_venta, bool cuenta, bool con_tipos) {
   const Decimal signo_doc(d.anulado ? 0 : signo(t));
   if (!es_venta) {
     if (d.anulado) return;
     fila_diaria(v, d.fecha);
-    v.diaria->acumular("cobranza", d.total);
+    v.diaria->acumular(k.cobranza, d.total);
     return;
   }
   if (!cuenta) return;
@@ -118,16 +118,16 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   v.venta = v.venta + importe;
   ++v.nro_ventas;
   fila_diaria(v, d.fecha);
-  v.diaria->acumular("venta", importe);
+  v.diaria->acumular(k.venta, importe);
   if (con_tipos) agregar_tipo(v, d, t);
   if (d.anulado) return;
 
   Decimal costo;
   Decimal suma;
   tabla& lineas = *v.lineas;
-  recorrer_lineas(lineas, d.talon, d.codigo, [&] {
-    const Decimal linea = lineas.numero("IMPORTE");
-    costo = costo + costo_linea(lineas.numero("REALCON"), lineas.numero("CANTIDAD"), linea);
+  recorrer_lineas(lineas, k.clave_linea, d.talon, d.codigo, [&] {
+    const Decimal linea = lineas.numero(k.importe);
+    costo = costo + costo_linea(lineas.numero(k.realcon), lineas.numero(k.cantidad), linea);
     suma = suma + linea;
   });
   v.costo = v.costo + costo * signo_doc;
@@ -142,7 +142,7 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   const std::size_t clase = clase_de_columna(clase_factura(d, t));
   auto anotar = [&](std::size_t forma, const Decimal& monto) {
     sumar_forma(v, forma, monto * signo_doc);
-    v.fpago->acumular(columnas_fpago[forma][clase], monto * signo_doc);
+    v.fpago->acumular(k.fpago[forma][clase], monto * signo_doc);
   };
   if (es_contado(d)) {
     for (std::size_t i = 0; i < d.contado.size(); ++i)
@@ -205,6 +205,19 @@ struct tablas_venta {
 };
 
 }  // namespace
+
+columnas_venta::columnas_venta(const venta_en_curso& v)
+    : cabecera(*v.cabeceras),
+      clave_linea(*v.lineas),
+      importe(v.lineas->fijar("IMPORTE")),
+      realcon(v.lineas->fijar("REALCON")),
+      cantidad(v.lineas->fijar("CANTIDAD")),
+      venta(v.diaria->fijar("venta")),
+      cobranza(v.diaria->fijar("cobranza")) {
+  for (std::size_t i = 0; i < fpago.size(); ++i)
+    for (std::size_t j = 0; j < fpago[i].size(); ++j)
+      fpago[i][j] = v.fpago->fijar(columnas_fpago[i][j]);
+}
 
 void volcar_sumas(venta_en_curso& v) {
   if (v.diaria) v.diaria->volcar();
@@ -271,6 +284,7 @@ vacio recorrer_ventas(app& a, RunContext& run, const xbase::Date& tddesde,
   tablas.enlazar(v);
   try {
     negocio::exigir_recorrido(v);
+    v.columnas.emplace(v);
     negocio::recorrer_periodo(*v.cabeceras, orden, tddesde, tdhasta, [&] { documento(v); });
     negocio::volcar_sumas(v);
   } catch (const std::exception& e) {
@@ -296,12 +310,12 @@ vacio app::calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta
   const std::string tipo = tctipo.empty() ? std::string("01") : std::string(tctipo);
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHA", "app.calcular_venta", [](venta_en_curso& v) {
-        const documento_venta d = leer_documento_venta(*v.cabeceras);
+        const documento_venta d = leer_documento_venta(*v.cabeceras, v.columnas->cabecera);
         const tipo_venta& t = tipo_de(v, d.talon);
         const std::string funcion = text::trim(t.funcion_mayusculas);
         if (!es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA")) return;
         const bool cuenta = cuenta_para(v.tipo, facturado_completo(d, t), letra_a(d.dgi));
-        aplicar_documento(v, d, t, funcion_de_venta(funcion), cuenta, false);
+        aplicar_documento(v, *v.columnas, d, t, funcion_de_venta(funcion), cuenta, false);
       });
 }
 
@@ -312,7 +326,7 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHAIVA", "app.calcular_venta_facturado",
       [](venta_en_curso& v) {
-        const documento_venta d = leer_documento_venta(*v.cabeceras);
+        const documento_venta d = leer_documento_venta(*v.cabeceras, v.columnas->cabecera);
         const tipo_venta& t = tipo_de(v, d.talon);
         const std::string& funcion = t.funcion_mayusculas;
         const bool libro = !text::trim(d.dgi).empty() && (d.print || t.manual);
@@ -324,17 +338,18 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
         const bool facturable = v.tipo == "02" || v.tipo == "04" || v.tipo == "05";
         const bool cuenta =
             facturable && cuenta_para(v.tipo, facturado_corto(d, t), letra_a(d.dgi));
-        aplicar_documento(v, d, t, funcion_de_venta(t.funcion), cuenta, true);
+        aplicar_documento(v, *v.columnas, d, t, funcion_de_venta(t.funcion), cuenta, true);
       });
 }
 
 void app::calcular_venta_analizar_registro(negocio::venta_en_curso& toventa) {
   using namespace negocio;
   exigir_recorrido(toventa);
-  const documento_venta d = leer_documento_venta(*toventa.cabeceras);
+  const columnas_venta k(toventa);
+  const documento_venta d = leer_documento_venta(*toventa.cabeceras, k.cabecera);
   const tipo_venta& t = tipo_de(toventa, d.talon);
   const bool cuenta = cuenta_para(toventa.tipo, facturado_corto(d, t), letra_a(d.dgi));
-  aplicar_documento(toventa, d, t, funcion_de_venta(t.funcion), cuenta, true);
+  aplicar_documento(toventa, k, d, t, funcion_de_venta(t.funcion), cuenta, true);
   volcar_sumas(toventa);
 }
 

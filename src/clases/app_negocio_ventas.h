@@ -38,6 +38,18 @@ struct cifras_forma {
   int operaciones = 0;
 };
 
+struct venta_en_curso;
+
+// The columns a walk reads document after document, looked up when it starts.
+struct columnas_venta {
+  explicit columnas_venta(const venta_en_curso& v);
+  columnas_documento cabecera;
+  columnas_clave_linea clave_linea;
+  columna_fija importe, realcon, cantidad;           // BODYVENTAS
+  columna_fija venta, cobranza;                      // AUXI_VENTA_DIARIA
+  std::array<std::array<columna_fija, 3>, 6> fpago;  // AUXI_FPAGO by form and invoice kind
+};
+
 // AUXI_FPAGO with the sales layout: 18 amounts, one row of zeros.
 cursor_resultado crear_auxi_fpago_ventas(xbase::Session& session);
 
@@ -63,6 +75,8 @@ struct venta_en_curso {
   std::optional<cursor_resultado> fpago;   // AUXI_FPAGO
   std::optional<cursor_resultado> mal;     // AUXIMAL
   std::optional<cursor_resultado> ta;      // AUXITA
+
+  std::optional<columnas_venta> columnas;  // set for a whole walk
 };
 
 // Creates the four work cursors of the running state.
