@@ -240,29 +240,54 @@ std::size_t cursor_resultado::en(const columna_fija& c) const {
                                               : columnas_.de(tabla_->structure(), c.nombre);
 }
 
+namespace {
+
+// Whether the sum's text with `decimales` places (no fewer than it has) fits `ancho`, as
+// write_fixed() tells, counted without writing it for sums of up to 18 digits.
+bool cabe(const xbase::Decimal& suma, int ancho, int decimales) {
+  constexpr xbase::int128 tope = 1'000'000'000'000'000'000;
+  const xbase::int128 m = suma.mantissa();
+  if (m <= -tope || m >= tope || decimales > xbase::Decimal::max_scale) {
+    char texto[64];
+    return suma.write_fixed(texto, ancho, decimales);
+  }
+  auto entero = static_cast<std::uint64_t>(m < 0 ? -m : m);
+  for (int i = 0; i < suma.scale(); ++i) entero /= 10;
+  // Sign, whole digits (one at least), point and places.
+  int largo = (m < 0 ? 1 : 0) + 1 + (decimales > 0 ? decimales + 1 : 0);
+  for (; entero >= 10; entero /= 10) ++largo;
+  return largo <= ancho;
+}
+
+}  // namespace
+
 void cursor_resultado::acumular_en(std::size_t numero, const xbase::Decimal& importe) {
   const xbase::Field& f = tabla_->structure()[numero];
   const std::uint64_t celda = std::uint64_t{tabla_->recno()} << 16 | numero;
-  auto found = sumas_.find(celda);
-  if (found == sumas_.end()) {
-    if (tabla_->eof()) return sumar_en(numero, importe);  // the end of file error, as sumar() gives
-    const xbase::Value actual = tabla_->get(numero);
-    const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
-    found = sumas_.emplace(celda, base).first;
+  // Documents of one day come one after the other, so the last cell is the likely one.
+  if (celda != ultima_celda_) {
+    auto found = sumas_.find(celda);
+    if (found == sumas_.end()) {
+      if (tabla_->eof()) return sumar_en(numero, importe);  // the end of file error, as sumar()
+      const xbase::Value actual = tabla_->get(numero);
+      const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
+      found = sumas_.emplace(celda, base).first;
+    }
+    ultima_celda_ = celda;
+    ultima_suma_ = &found->second;
   }
-  const xbase::Decimal suma = found->second + importe;
+  const xbase::Decimal suma = *ultima_suma_ + importe;
   // Exactly what the column would hold: no more decimals than it has, and room for the rest.
-  char texto[64];
   const bool exacta = f.type == xbase::FieldType::numeric && suma.scale() <= f.decimals &&
-                      (f.decimals == 0 || f.decimals + 2 <= f.width) &&
-                      f.width < static_cast<int>(sizeof texto) &&
-                      suma.write_fixed(texto, f.width, f.decimals);
+                      (f.decimals == 0 || f.decimals + 2 <= f.width) && f.width < 64 &&
+                      cabe(suma, f.width, f.decimals);
   if (!exacta) {
-    sumas_.erase(found);
+    sumas_.erase(celda);
+    ultima_celda_ = 0;
     tabla_->replace(numero, xbase::Value(suma));
     return;
   }
-  found->second = suma;
+  *ultima_suma_ = suma;
 }
 
 void cursor_resultado::volcar() {
@@ -274,6 +299,7 @@ void cursor_resultado::volcar() {
     tabla_->replace(static_cast<std::size_t>(celda & 0xFFFF), xbase::Value(suma));
   }
   sumas_.clear();
+  ultima_celda_ = 0;
   if (al_final) {
     tabla_->go_bottom();
     if (!tabla_->eof()) tabla_->skip(1);

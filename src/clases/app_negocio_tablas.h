@@ -134,6 +134,11 @@ class cursor_resultado {
   cursor_resultado(xbase::Session& session, std::string_view alias,
                    const std::vector<xbase::FieldSpec>& columnas,
                    const std::vector<etiqueta>& etiquetas = {});
+  // Moved, never copied: the last cell points into the kept sums.
+  cursor_resultado(cursor_resultado&&) = default;
+  cursor_resultado& operator=(cursor_resultado&&) = default;
+  cursor_resultado(const cursor_resultado&) = delete;
+  cursor_resultado& operator=(const cursor_resultado&) = delete;
 
   xbase::Table& operator*() { return *tabla_; }
   xbase::Table* operator->() { return tabla_; }
@@ -163,6 +168,9 @@ class cursor_resultado {
   columnas columnas_;
   // Kept sums by record number and column.
   std::unordered_map<std::uint64_t, xbase::Decimal> sumas_;
+  // The cell added to last (0 for none) and its kept sum; map nodes stay where they are.
+  std::uint64_t ultima_celda_ = 0;
+  xbase::Decimal* ultima_suma_ = nullptr;
 };
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho);
