@@ -123,19 +123,21 @@ bool cuadra(const documento_venta& d, const xbase::Decimal& suma_lineas) {
 
 namespace {
 
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
 // Whether the current line belongs to the document `clave` (its TALON + CODIGO texts). Text
 // columns without nulls whose bytes need no conversion are compared as they lie in the row.
 bool de_documento(const tabla& lineas, const columnas_clave_linea& k, const std::string& clave,
-                  bool en_bruto) {
+                  bool en_bruto, bool clave_ascii) {
   if (en_bruto) {
     const std::string_view talon = lineas.crudo(k.talon);
     const std::string_view codigo = lineas.crudo(k.codigo);
-    const auto ascii = [](std::string_view s) {
-      return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-    };
-    if (ascii(talon) && ascii(codigo))
-      return talon.size() + codigo.size() == clave.size() && clave.starts_with(talon) &&
-             clave.ends_with(codigo);
+    const bool iguales = talon.size() + codigo.size() == clave.size() && clave.starts_with(talon) &&
+                         clave.ends_with(codigo);
+    // The same bytes as a key in ASCII are the same text; other bytes in ASCII another text.
+    if (iguales ? clave_ascii : ascii(talon) && ascii(codigo)) return iguales;
   }
   return lineas.texto(k.talon) + lineas.texto(k.codigo) == clave;
 }
@@ -161,8 +163,9 @@ void recorrer_lineas(tabla& lineas, const columnas_clave_linea& k, const std::st
   const xbase::Structure& columnas = lineas->structure();
   const bool en_bruto = texto_sin_nulos(columnas[lineas.columna(k.talon)]) &&
                         texto_sin_nulos(columnas[lineas.columna(k.codigo)]);
+  const bool clave_ascii = ascii(clave);
   for (; !lineas->eof(); lineas->skip()) {
-    if (!de_documento(lineas, k, clave, en_bruto)) break;
+    if (!de_documento(lineas, k, clave, en_bruto, clave_ascii)) break;
     visitar();
   }
 }

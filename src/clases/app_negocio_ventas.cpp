@@ -80,11 +80,24 @@ void fila_diaria(venta_en_curso& v, const xbase::Date& fecha) {
   v.dia.emplace(fecha, diaria.recno());
 }
 
-const tipo_venta& tipo_de(venta_en_curso& v, const std::string& talon) {
+bool funcion_de_venta(std::string_view funcion) {
+  return contiene(funcion, "VENTA") || contiene(funcion, "CREDITO") || contiene(funcion, "DEBITO");
+}
+
+const venta_en_curso::tipo_leido& tipo_leido_de(venta_en_curso& v, const std::string& talon) {
   auto found = v.tipos_leidos.find(talon);
-  if (found == v.tipos_leidos.end())
-    found = v.tipos_leidos.emplace(talon, leer_tipo_venta(*v.tipos, talon)).first;
+  if (found == v.tipos_leidos.end()) {
+    venta_en_curso::tipo_leido leido{.tipo = leer_tipo_venta(*v.tipos, talon)};
+    const std::string funcion = text::trim(leido.tipo.funcion_mayusculas);
+    leido.de_la_venta = es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA");
+    leido.de_venta = funcion_de_venta(funcion);
+    found = v.tipos_leidos.emplace(talon, std::move(leido)).first;
+  }
   return found->second;
+}
+
+const tipo_venta& tipo_de(venta_en_curso& v, const std::string& talon) {
+  return tipo_leido_de(v, talon).tipo;
 }
 
 void sumar_forma(venta_en_curso& v, std::size_t forma, const Decimal& importe) {
@@ -150,10 +163,6 @@ void aplicar_documento(venta_en_curso& v, const columnas_venta& k, const documen
   } else if (d.total > Decimal()) {
     anotar(forma_ctacte, d.total);
   }
-}
-
-bool funcion_de_venta(std::string_view funcion) {
-  return contiene(funcion, "VENTA") || contiene(funcion, "CREDITO") || contiene(funcion, "DEBITO");
 }
 
 // The result object; a failure while building it leaves the properties added so far.
@@ -311,11 +320,11 @@ vacio app::calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHA", "app.calcular_venta", [](venta_en_curso& v) {
         const documento_venta d = leer_documento_venta(*v.cabeceras, v.columnas->cabecera);
-        const tipo_venta& t = tipo_de(v, d.talon);
-        const std::string funcion = text::trim(t.funcion_mayusculas);
-        if (!es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA")) return;
+        const venta_en_curso::tipo_leido& leido = tipo_leido_de(v, d.talon);
+        if (!leido.de_la_venta) return;
+        const tipo_venta& t = leido.tipo;
         const bool cuenta = cuenta_para(v.tipo, facturado_completo(d, t), letra_a(d.dgi));
-        aplicar_documento(v, *v.columnas, d, t, funcion_de_venta(funcion), cuenta, false);
+        aplicar_documento(v, *v.columnas, d, t, leido.de_venta, cuenta, false);
       });
 }
 

@@ -65,8 +65,14 @@ struct venta_en_curso {
   tabla* tipos = nullptr;
   tabla* lineas = nullptr;
 
+  // A document type with what calcular_venta asks of its trimmed function in capitals.
+  struct tipo_leido {
+    tipo_venta tipo;
+    bool de_la_venta = false;  // a part of "VENTA-DEBITO-CREDITO-COBRANZA"
+    bool de_venta = false;     // names a sale, a credit or a debit
+  };
   // The document types read so far, by TALON (each is read once per walk).
-  std::unordered_map<std::string, tipo_venta> tipos_leidos;
+  std::unordered_map<std::string, tipo_leido> tipos_leidos;
   // The row of AUXI_VENTA_DIARIA that the last document went to: documents of one day come
   // one after the other.
   std::optional<std::pair<xbase::Date, std::uint32_t>> dia;
