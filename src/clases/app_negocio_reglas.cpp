@@ -111,7 +111,7 @@ bool es_venta_o_devolucion_ticket(const tipo_venta& t) {
 xbase::Decimal costo_linea(const xbase::Decimal& realcon, const xbase::Decimal& cantidad,
                            const xbase::Decimal& importe) {
   const xbase::Decimal registrado = realcon * cantidad;
-  if (realcon > xbase::Decimal(0) && registrado <= importe) return registrado;
+  if (positivo(realcon) && registrado <= importe) return registrado;
   return *xbase::Decimal::divide(importe, xbase::Decimal(3), 6);
 }
 
@@ -125,21 +125,6 @@ namespace {
 
 bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-// Whether the current line belongs to the document `clave` (its TALON + CODIGO texts). Text
-// columns without nulls whose bytes need no conversion are compared as they lie in the row.
-bool de_documento(const tabla& lineas, const columnas_clave_linea& k, const std::string& clave,
-                  bool en_bruto, bool clave_ascii) {
-  if (en_bruto) {
-    const std::string_view talon = lineas.crudo(k.talon);
-    const std::string_view codigo = lineas.crudo(k.codigo);
-    const bool iguales = talon.size() + codigo.size() == clave.size() && clave.starts_with(talon) &&
-                         clave.ends_with(codigo);
-    // The same bytes as a key in ASCII are the same text; other bytes in ASCII another text.
-    if (iguales ? clave_ascii : ascii(talon) && ascii(codigo)) return iguales;
-  }
-  return lineas.texto(k.talon) + lineas.texto(k.codigo) == clave;
 }
 
 bool texto_sin_nulos(const xbase::Field& f) {
@@ -158,16 +143,37 @@ void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string&
 
 void recorrer_lineas(tabla& lineas, const columnas_clave_linea& k, const std::string& talon,
                      const std::string& codigo, const std::function<void()>& visitar) {
-  const std::string clave = talon + codigo;
-  if (!lineas.buscar(xbase::Value(clave))) return;
-  const xbase::Structure& columnas = lineas->structure();
-  const bool en_bruto = texto_sin_nulos(columnas[lineas.columna(k.talon)]) &&
-                        texto_sin_nulos(columnas[lineas.columna(k.codigo)]);
-  const bool clave_ascii = ascii(clave);
-  for (; !lineas->eof(); lineas->skip()) {
-    if (!de_documento(lineas, k, clave, en_bruto, clave_ascii)) break;
-    visitar();
+  for (lineas_de_documento l(lineas, k, talon, codigo); l.hay(); l.siguiente()) visitar();
+}
+
+lineas_de_documento::lineas_de_documento(tabla& lineas, const columnas_clave_linea& columnas,
+                                         const std::string& talon, const std::string& codigo)
+    : lineas_(lineas), columnas_(columnas), clave_(talon + codigo) {
+  if (!lineas_.buscar(xbase::Value(clave_))) return;
+  const xbase::Structure& estructura = lineas_->structure();
+  en_bruto_ = texto_sin_nulos(estructura[lineas_.columna(columnas_.talon)]) &&
+              texto_sin_nulos(estructura[lineas_.columna(columnas_.codigo)]);
+  clave_ascii_ = ascii(clave_);
+  hay_ = !lineas_->eof() && de_documento();
+}
+
+void lineas_de_documento::siguiente() {
+  lineas_->skip();
+  hay_ = !lineas_->eof() && de_documento();
+}
+
+// Whether the current line belongs to the document (its TALON + CODIGO texts are the key).
+// Text columns without nulls whose bytes need no conversion are compared as they lie in the row.
+bool lineas_de_documento::de_documento() const {
+  if (en_bruto_) {
+    const std::string_view talon = lineas_.crudo(columnas_.talon);
+    const std::string_view codigo = lineas_.crudo(columnas_.codigo);
+    const bool iguales = talon.size() + codigo.size() == clave_.size() &&
+                         clave_.starts_with(talon) && clave_.ends_with(codigo);
+    // The same bytes as a key in ASCII are the same text; other bytes in ASCII another text.
+    if (iguales ? clave_ascii_ : ascii(talon) && ascii(codigo)) return iguales;
   }
+  return lineas_.texto(columnas_.talon) + lineas_.texto(columnas_.codigo) == clave_;
 }
 
 }  // namespace velmora::negocio

@@ -79,6 +79,11 @@ char clase_factura(const documento_venta& d, const tipo_venta& t);
 bool es_venta_o_devolucion_ticket(const tipo_venta& t);
 bool contiene_funcion(const tipo_venta& t, std::string_view parte);  // FUNCION in capitals
 
+// Above zero, told by the sign alone.
+inline bool positivo(const xbase::Decimal& d) {
+  return !d.negative() && !d.is_zero();
+}
+
 xbase::Decimal costo_linea(const xbase::Decimal& realcon, const xbase::Decimal& cantidad,
                            const xbase::Decimal& importe);
 // The lines add up to the total after the document's discount or surcharge (exactly).
@@ -95,5 +100,25 @@ struct columnas_clave_linea {
 };
 void recorrer_lineas(tabla& lineas, const columnas_clave_linea& columnas, const std::string& talon,
                      const std::string& codigo, const std::function<void()>& visitar);
+
+// The same walk as a loop of the caller's own, for a loop body that runs line after line:
+//   for (lineas_de_documento l(lineas, columnas, talon, codigo); l.hay(); l.siguiente()) ...
+class lineas_de_documento {
+ public:
+  lineas_de_documento(tabla& lineas, const columnas_clave_linea& columnas, const std::string& talon,
+                      const std::string& codigo);
+  bool hay() const { return hay_; }
+  void siguiente();
+
+ private:
+  bool de_documento() const;
+
+  tabla& lineas_;
+  const columnas_clave_linea& columnas_;
+  std::string clave_;
+  bool en_bruto_ = false;
+  bool clave_ascii_ = false;
+  bool hay_ = false;
+};
 
 }  // namespace velmora::negocio

@@ -107,7 +107,7 @@ void sumar_forma(venta_en_curso& v, std::size_t forma, const Decimal& importe) {
   f.promedio = *Decimal::divide(f.importe, Decimal(f.operaciones), 2);
   // The share at this document: later documents of other forms do not change it.
   f.porcentaje =
-      v.venta > Decimal() ? *Decimal::divide(f.importe * Decimal(100), v.venta, 12) : Decimal();
+      positivo(v.venta) ? *Decimal::divide(f.importe * Decimal(100), v.venta, 12) : Decimal();
 }
 
 void agregar_tipo(venta_en_curso& v, const documento_venta& d, const tipo_venta& t) {
@@ -138,11 +138,11 @@ void aplicar_documento(venta_en_curso& v, const columnas_venta& k, const documen
   Decimal costo;
   Decimal suma;
   tabla& lineas = *v.lineas;
-  recorrer_lineas(lineas, k.clave_linea, d.talon, d.codigo, [&] {
+  for (lineas_de_documento l(lineas, k.clave_linea, d.talon, d.codigo); l.hay(); l.siguiente()) {
     const Decimal linea = lineas.numero(k.importe);
     costo = costo + costo_linea(lineas.numero(k.realcon), lineas.numero(k.cantidad), linea);
     suma = suma + linea;
-  });
+  }
   v.costo = v.costo + costo * signo_doc;
   if (!cuadra(d, suma))
     (*v.mal)->append({{"fecha", Value(d.fecha)},
@@ -159,8 +159,8 @@ void aplicar_documento(venta_en_curso& v, const columnas_venta& k, const documen
   };
   if (es_contado(d)) {
     for (std::size_t i = 0; i < d.contado.size(); ++i)
-      if (d.contado[i] > Decimal()) anotar(forma_de_contado[i], d.contado[i]);
-  } else if (d.total > Decimal()) {
+      if (positivo(d.contado[i])) anotar(forma_de_contado[i], d.contado[i]);
+  } else if (positivo(d.total)) {
     anotar(forma_ctacte, d.total);
   }
 }
