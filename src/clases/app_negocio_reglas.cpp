@@ -22,24 +22,43 @@ tipo_venta leer_tipo_venta(tabla& tipos, const std::string& talon) {
   return t;
 }
 
+columnas_documento::columnas_documento(const tabla& c)
+    : fecha(c.fijar("FECHA")),
+      talon(c.fijar("TALON")),
+      codigo(c.fijar("CODIGO")),
+      anulado(c.fijar("ANULADO")),
+      dgi(c.fijar("DGI")),
+      print(c.fijar("PRINT")),
+      caenum(c.fijar("CAENUM")),
+      total(c.fijar("TOTAL")),
+      descuento(c.fijar("DESCUENTO")),
+      recargo(c.fijar("RECARGO")),
+      dr_importe(c.fijar("DR_IMPORTE")),
+      condventa(c.fijar("CONDVENTA")) {
+  for (std::size_t i = 0; i < campos_contado.size(); ++i) contado[i] = c.fijar(campos_contado[i]);
+}
+
 documento_venta leer_documento_venta(const tabla& c) {
+  return leer_documento_venta(c, columnas_documento(c));
+}
+
+documento_venta leer_documento_venta(const tabla& c, const columnas_documento& k) {
   documento_venta d;
-  d.fecha = c.fecha("FECHA");
-  d.talon = c.texto("TALON");
-  d.codigo = c.texto("CODIGO");
-  d.anulado = c.logico("ANULADO");
-  d.dgi = c.texto("DGI");
-  d.print = c.logico("PRINT");
-  d.caenum_vacio = c.vacio("CAENUM");
-  d.total = c.numero("TOTAL");
-  d.descuento = c.logico("DESCUENTO");
-  d.recargo = c.logico("RECARGO");
-  d.dr_importe = c.numero("DR_IMPORTE");
-  d.condventa = c.texto("CONDVENTA");
+  d.fecha = c.fecha(k.fecha);
+  d.talon = c.texto(k.talon);
+  d.codigo = c.texto(k.codigo);
+  d.anulado = c.logico(k.anulado);
+  d.dgi = c.texto(k.dgi);
+  d.print = c.logico(k.print);
+  d.caenum_vacio = c.vacio(k.caenum);
+  d.total = c.numero(k.total);
+  d.descuento = c.logico(k.descuento);
+  d.recargo = c.logico(k.recargo);
+  d.dr_importe = c.numero(k.dr_importe);
+  d.condventa = c.texto(k.condventa);
   // The parts of the payment matter for cash sales only; the others keep zeros.
   if (es_contado(d))
-    for (std::size_t i = 0; i < campos_contado.size(); ++i)
-      d.contado[i] = c.numero(campos_contado[i]);
+    for (std::size_t i = 0; i < campos_contado.size(); ++i) d.contado[i] = c.numero(k.contado[i]);
   return d;
 }
 
@@ -92,7 +111,7 @@ bool es_venta_o_devolucion_ticket(const tipo_venta& t) {
 xbase::Decimal costo_linea(const xbase::Decimal& realcon, const xbase::Decimal& cantidad,
                            const xbase::Decimal& importe) {
   const xbase::Decimal registrado = realcon * cantidad;
-  if (realcon > xbase::Decimal(0) && registrado <= importe) return registrado;
+  if (positivo(realcon) && registrado <= importe) return registrado;
   return *xbase::Decimal::divide(importe, xbase::Decimal(3), 6);
 }
 
@@ -104,20 +123,8 @@ bool cuadra(const documento_venta& d, const xbase::Decimal& suma_lineas) {
 
 namespace {
 
-// Whether the current line belongs to the document `clave` (its TALON + CODIGO texts). Text
-// columns without nulls whose bytes need no conversion are compared as they lie in the row.
-bool de_documento(const tabla& lineas, const std::string& clave, bool en_bruto) {
-  if (en_bruto) {
-    const std::string_view talon = lineas.crudo("TALON");
-    const std::string_view codigo = lineas.crudo("CODIGO");
-    const auto ascii = [](std::string_view s) {
-      return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-    };
-    if (ascii(talon) && ascii(codigo))
-      return talon.size() + codigo.size() == clave.size() && clave.starts_with(talon) &&
-             clave.ends_with(codigo);
-  }
-  return lineas.texto("TALON") + lineas.texto("CODIGO") == clave;
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 bool texto_sin_nulos(const xbase::Field& f) {
@@ -126,17 +133,47 @@ bool texto_sin_nulos(const xbase::Field& f) {
 
 }  // namespace
 
+columnas_clave_linea::columnas_clave_linea(const tabla& lineas)
+    : talon(lineas.fijar("TALON")), codigo(lineas.fijar("CODIGO")) {}
+
 void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string& codigo,
                      const std::function<void()>& visitar) {
-  const std::string clave = talon + codigo;
-  if (!lineas.buscar(xbase::Value(clave))) return;
-  const xbase::Structure& columnas = lineas->structure();
-  const bool en_bruto = texto_sin_nulos(columnas[lineas.columna("TALON")]) &&
-                        texto_sin_nulos(columnas[lineas.columna("CODIGO")]);
-  for (; !lineas->eof(); lineas->skip()) {
-    if (!de_documento(lineas, clave, en_bruto)) break;
-    visitar();
+  recorrer_lineas(lineas, columnas_clave_linea(lineas), talon, codigo, visitar);
+}
+
+void recorrer_lineas(tabla& lineas, const columnas_clave_linea& k, const std::string& talon,
+                     const std::string& codigo, const std::function<void()>& visitar) {
+  for (lineas_de_documento l(lineas, k, talon, codigo); l.hay(); l.siguiente()) visitar();
+}
+
+lineas_de_documento::lineas_de_documento(tabla& lineas, const columnas_clave_linea& columnas,
+                                         const std::string& talon, const std::string& codigo)
+    : lineas_(lineas), columnas_(columnas), clave_(talon + codigo) {
+  if (!lineas_.buscar(xbase::Value(clave_))) return;
+  const xbase::Structure& estructura = lineas_->structure();
+  en_bruto_ = texto_sin_nulos(estructura[lineas_.columna(columnas_.talon)]) &&
+              texto_sin_nulos(estructura[lineas_.columna(columnas_.codigo)]);
+  clave_ascii_ = ascii(clave_);
+  hay_ = !lineas_->eof() && de_documento();
+}
+
+void lineas_de_documento::siguiente() {
+  lineas_->skip();
+  hay_ = !lineas_->eof() && de_documento();
+}
+
+// Whether the current line belongs to the document (its TALON + CODIGO texts are the key).
+// Text columns without nulls whose bytes need no conversion are compared as they lie in the row.
+bool lineas_de_documento::de_documento() const {
+  if (en_bruto_) {
+    const std::string_view talon = lineas_.crudo(columnas_.talon);
+    const std::string_view codigo = lineas_.crudo(columnas_.codigo);
+    const bool iguales = talon.size() + codigo.size() == clave_.size() &&
+                         clave_.starts_with(talon) && clave_.ends_with(codigo);
+    // The same bytes as a key in ASCII are the same text; other bytes in ASCII another text.
+    if (iguales ? clave_ascii_ : ascii(talon) && ascii(codigo)) return iguales;
   }
+  return lineas_.texto(columnas_.talon) + lineas_.texto(columnas_.codigo) == clave_;
 }
 
 }  // namespace velmora::negocio

@@ -51,8 +51,17 @@ struct documento_venta {
   std::array<xbase::Decimal, 5> contado;  // campos_contado; read for cash sales only
 };
 
+// The header columns that leer_documento_venta reads, looked up once for a walk.
+struct columnas_documento {
+  explicit columnas_documento(const tabla& cabecera);
+  columna_fija fecha, talon, codigo, anulado, dgi, print, caenum, total, descuento, recargo,
+      dr_importe, condventa;
+  std::array<columna_fija, 5> contado;  // campos_contado
+};
+
 // The customer's name (RAZON) is read where it is wanted, from the header row.
 documento_venta leer_documento_venta(const tabla& cabecera);
+documento_venta leer_documento_venta(const tabla& cabecera, const columnas_documento& columnas);
 
 bool es_contado(const documento_venta& d);  // CONDVENTA "1"
 // The sign of rule 7 for a document that is not cancelled: -1 for a credit note.
@@ -70,6 +79,11 @@ char clase_factura(const documento_venta& d, const tipo_venta& t);
 bool es_venta_o_devolucion_ticket(const tipo_venta& t);
 bool contiene_funcion(const tipo_venta& t, std::string_view parte);  // FUNCION in capitals
 
+// Above zero, told by the sign alone.
+inline bool positivo(const xbase::Decimal& d) {
+  return !d.negative() && !d.is_zero();
+}
+
 xbase::Decimal costo_linea(const xbase::Decimal& realcon, const xbase::Decimal& cantidad,
                            const xbase::Decimal& importe);
 // The lines add up to the total after the document's discount or surcharge (exactly).
@@ -79,5 +93,32 @@ bool cuadra(const documento_venta& d, const xbase::Decimal& suma_lineas);
 // the header's key while a line's TALON + CODIGO equals it.
 void recorrer_lineas(tabla& lineas, const std::string& talon, const std::string& codigo,
                      const std::function<void()>& visitar);
+// The same with the lines' TALON and CODIGO columns looked up once for a walk.
+struct columnas_clave_linea {
+  explicit columnas_clave_linea(const tabla& lineas);
+  columna_fija talon, codigo;
+};
+void recorrer_lineas(tabla& lineas, const columnas_clave_linea& columnas, const std::string& talon,
+                     const std::string& codigo, const std::function<void()>& visitar);
+
+// The same walk as a loop of the caller's own, for a loop body that runs line after line:
+//   for (lineas_de_documento l(lineas, columnas, talon, codigo); l.hay(); l.siguiente()) ...
+class lineas_de_documento {
+ public:
+  lineas_de_documento(tabla& lineas, const columnas_clave_linea& columnas, const std::string& talon,
+                      const std::string& codigo);
+  bool hay() const { return hay_; }
+  void siguiente();
+
+ private:
+  bool de_documento() const;
+
+  tabla& lineas_;
+  const columnas_clave_linea& columnas_;
+  std::string clave_;
+  bool en_bruto_ = false;
+  bool clave_ascii_ = false;
+  bool hay_ = false;
+};
 
 }  // namespace velmora::negocio

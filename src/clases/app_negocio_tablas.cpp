@@ -59,7 +59,10 @@ std::size_t columnas::de(const xbase::Structure& estructura, std::string_view no
 }
 
 const xbase::Value& tabla::leido(std::string_view campo) const {
-  const std::size_t numero = columna(campo);
+  return leido_en(columna(campo));
+}
+
+const xbase::Value& tabla::leido_en(std::size_t numero) const {
   if (leidos_.size() <= numero) leidos_.resize(tabla_->structure().size());
   tabla_->view().get(numero, leidos_[numero]);
   return leidos_[numero];
@@ -120,27 +123,38 @@ bool ascii(std::string_view bytes) {
 }  // namespace
 
 std::string tabla::texto(std::string_view campo) const {
+  return texto_en(columna(campo));
+}
+
+std::string tabla::texto_en(std::size_t numero) const {
   // A text column without nulls whose bytes need no conversion is its bytes.
-  const std::size_t numero = columna(campo);
   const xbase::Field& f = tabla_->structure()[numero];
   const xbase::RecordView fila = tabla_->view();
   if (fila.has_record() && f.type == xbase::FieldType::character && f.null_bit < 0) {
     const std::string_view bytes = fila.raw(numero);
     if (ascii(bytes)) return std::string(bytes);
   }
-  return texto_de(leido(campo));
+  return texto_de(leido_en(numero));
 }
 
 xbase::Decimal tabla::numero(std::string_view campo) const {
+  return numero_en(columna(campo));
+}
+
+xbase::Decimal tabla::numero_en(std::size_t numero) const {
   // Numbers straight from the row; what that cannot read goes through the value.
-  if (const auto d = tabla_->view().number(columna(campo))) return *d;
-  return numero_de(leido(campo));
+  if (const auto d = tabla_->view().number(numero)) return *d;
+  return numero_de(leido_en(numero));
 }
 
 bool tabla::logico(std::string_view campo) const {
+  return logico_en(columna(campo));
+}
+
+bool tabla::logico_en(std::size_t numero) const {
   // Flags straight from the row; what that cannot read goes through the value.
-  if (const auto flag = tabla_->view().logical(columna(campo))) return *flag;
-  return logico_de(leido(campo));
+  if (const auto flag = tabla_->view().logical(numero)) return *flag;
+  return logico_de(leido_en(numero));
 }
 
 xbase::Date tabla::fecha(std::string_view campo) const {
@@ -157,6 +171,11 @@ std::string_view tabla::crudo(std::string_view campo) const {
 
 std::size_t tabla::columna(std::string_view campo) const {
   return columnas_.de(tabla_->structure(), campo);
+}
+
+columna_fija tabla::fijar(std::string_view campo) const {
+  const auto numero = tabla_->structure().find(campo);
+  return {campo, numero ? *numero : columna_fija::sin_numero};
 }
 
 xbase::Expression tabla::expresion(std::string_view etiqueta) const {
@@ -194,36 +213,81 @@ bool cursor_resultado::buscar(const xbase::Value& clave) {
 }
 
 void cursor_resultado::sumar(std::string_view campo, const xbase::Decimal& importe) {
-  const std::size_t numero = columnas_.de(tabla_->structure(), campo);
+  sumar_en(columnas_.de(tabla_->structure(), campo), importe);
+}
+
+void cursor_resultado::sumar_en(std::size_t numero, const xbase::Decimal& importe) {
   const xbase::Value actual = tabla_->get(numero);
   const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
   tabla_->replace(numero, xbase::Value(base + importe));
 }
 
 void cursor_resultado::acumular(std::string_view campo, const xbase::Decimal& importe) {
-  const std::size_t numero = columnas_.de(tabla_->structure(), campo);
+  acumular_en(columnas_.de(tabla_->structure(), campo), importe);
+}
+
+void cursor_resultado::acumular(const columna_fija& c, const xbase::Decimal& importe) {
+  acumular_en(en(c), importe);
+}
+
+columna_fija cursor_resultado::fijar(std::string_view campo) const {
+  const auto numero = tabla_->structure().find(campo);
+  return {campo, numero ? *numero : columna_fija::sin_numero};
+}
+
+std::size_t cursor_resultado::en(const columna_fija& c) const {
+  return c.numero != columna_fija::sin_numero ? c.numero
+                                              : columnas_.de(tabla_->structure(), c.nombre);
+}
+
+namespace {
+
+// Whether the sum's text with `decimales` places (no fewer than it has) fits `ancho`, as
+// write_fixed() tells, counted without writing it for sums of up to 18 digits.
+bool cabe(const xbase::Decimal& suma, int ancho, int decimales) {
+  constexpr xbase::int128 tope = 1'000'000'000'000'000'000;
+  const xbase::int128 m = suma.mantissa();
+  if (m <= -tope || m >= tope || decimales > xbase::Decimal::max_scale) {
+    char texto[64];
+    return suma.write_fixed(texto, ancho, decimales);
+  }
+  auto entero = static_cast<std::uint64_t>(m < 0 ? -m : m);
+  for (int i = 0; i < suma.scale(); ++i) entero /= 10;
+  // Sign, whole digits (one at least), point and places.
+  int largo = (m < 0 ? 1 : 0) + 1 + (decimales > 0 ? decimales + 1 : 0);
+  for (; entero >= 10; entero /= 10) ++largo;
+  return largo <= ancho;
+}
+
+}  // namespace
+
+void cursor_resultado::acumular_en(std::size_t numero, const xbase::Decimal& importe) {
   const xbase::Field& f = tabla_->structure()[numero];
   const std::uint64_t celda = std::uint64_t{tabla_->recno()} << 16 | numero;
-  auto found = sumas_.find(celda);
-  if (found == sumas_.end()) {
-    if (tabla_->eof()) return sumar(campo, importe);  // the end of file error, as sumar() gives
-    const xbase::Value actual = tabla_->get(numero);
-    const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
-    found = sumas_.emplace(celda, base).first;
+  // Documents of one day come one after the other, so the last cell is the likely one.
+  if (celda != ultima_celda_) {
+    auto found = sumas_.find(celda);
+    if (found == sumas_.end()) {
+      if (tabla_->eof()) return sumar_en(numero, importe);  // the end of file error, as sumar()
+      const xbase::Value actual = tabla_->get(numero);
+      const xbase::Decimal base = actual.is_null() ? xbase::Decimal() : actual.as_decimal();
+      found = sumas_.emplace(celda, base).first;
+    }
+    ultima_celda_ = celda;
+    ultima_suma_ = &found->second;
   }
-  const xbase::Decimal suma = found->second + importe;
+  const xbase::Decimal suma = *ultima_suma_ + importe;
   // Exactly what the column would hold: no more decimals than it has, and room for the rest.
-  char texto[64];
   const bool exacta = f.type == xbase::FieldType::numeric && suma.scale() <= f.decimals &&
-                      (f.decimals == 0 || f.decimals + 2 <= f.width) &&
-                      f.width < static_cast<int>(sizeof texto) &&
-                      suma.write_fixed(texto, f.width, f.decimals);
+                      (f.decimals == 0 || f.decimals + 2 <= f.width) && f.width < 64 &&
+                      cabe(suma, f.width, f.decimals);
   if (!exacta) {
-    sumas_.erase(found);
+    sumas_.erase(celda);
+    ultima_celda_ = 0;
     tabla_->replace(numero, xbase::Value(suma));
     return;
   }
-  found->second = suma;
+  *ultima_suma_ = suma;
 }
 
 void cursor_resultado::volcar() {
@@ -235,6 +299,7 @@ void cursor_resultado::volcar() {
     tabla_->replace(static_cast<std::size_t>(celda & 0xFFFF), xbase::Value(suma));
   }
   sumas_.clear();
+  ultima_celda_ = 0;
   if (al_final) {
     tabla_->go_bottom();
     if (!tabla_->eof()) tabla_->skip(1);
@@ -283,8 +348,9 @@ void recorrer_prefijo(tabla& t, std::string_view etiqueta, const std::string& pr
 void recorrer_periodo(tabla& t, std::string_view campo, const xbase::Date& desde,
                       const xbase::Date& hasta, const std::function<void()>& visitar) {
   // Dates compare as their YYYYMMDD texts do (the empty date, blanks, before every other).
+  const columna_fija fecha = t.fijar(campo);
   recorrer(
-      t, desde.dtos(), [&] { return t.fecha(campo) <= hasta; }, visitar);
+      t, desde.dtos(), [&] { return t.fecha(fecha) <= hasta; }, visitar);
 }
 
 std::string mayusculas(std::string_view s) {

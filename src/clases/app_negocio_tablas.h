@@ -43,6 +43,21 @@ class columnas {
   mutable std::array<entrada, 256> entradas_{};  // by a hash of where the name lies
 };
 
+// What the accessors of tabla make of a column's value.
+std::string texto_de(const xbase::Value& v);
+xbase::Decimal numero_de(const xbase::Value& v);
+bool logico_de(const xbase::Value& v);
+xbase::Date fecha_de(const xbase::Value& v);
+bool vacio_de(const xbase::Value& v);
+
+// A column looked up once for a walk, so rows are read by number. A name the table lacks keeps
+// only its name: reading it fails where and as a read by name does.
+struct columna_fija {
+  static constexpr std::size_t sin_numero = static_cast<std::size_t>(-1);
+  std::string_view nombre;  // the routine's literal
+  std::size_t numero = sin_numero;
+};
+
 class tabla {
  public:
   // Opens the table a second time, sharing it, under a fresh work-area name of the current
@@ -78,11 +93,28 @@ class tabla {
   const xbase::Value& leido(std::string_view campo) const;
   std::size_t columna(std::string_view campo) const;
 
+  // The same reads by a column looked up once.
+  columna_fija fijar(std::string_view campo) const;
+  std::size_t columna(const columna_fija& c) const {
+    return c.numero != columna_fija::sin_numero ? c.numero : columna(c.nombre);
+  }
+  std::string texto(const columna_fija& c) const { return texto_en(columna(c)); }
+  xbase::Decimal numero(const columna_fija& c) const { return numero_en(columna(c)); }
+  bool logico(const columna_fija& c) const { return logico_en(columna(c)); }
+  xbase::Date fecha(const columna_fija& c) const { return fecha_de(leido_en(columna(c))); }
+  bool vacio(const columna_fija& c) const { return vacio_de(leido_en(columna(c))); }
+  std::string_view crudo(const columna_fija& c) const { return tabla_->view().raw(columna(c)); }
+
   // A tag's key expression, compiled against the table, and its text on the current row.
   xbase::Expression expresion(std::string_view etiqueta) const;
   std::string clave(const xbase::Expression& expresion) const;
 
  private:
+  std::string texto_en(std::size_t numero) const;
+  xbase::Decimal numero_en(std::size_t numero) const;
+  bool logico_en(std::size_t numero) const;
+  const xbase::Value& leido_en(std::size_t numero) const;
+
   std::optional<WorkArea> area_;  // empty for a work area opened by someone else
   std::string alias_;
   xbase::Table* tabla_;
@@ -90,13 +122,6 @@ class tabla {
   columnas columnas_;
   mutable std::vector<xbase::Value> leidos_;  // by column
 };
-
-// What the accessors of tabla make of a column's value.
-std::string texto_de(const xbase::Value& v);
-xbase::Decimal numero_de(const xbase::Value& v);
-bool logico_de(const xbase::Value& v);
-xbase::Date fecha_de(const xbase::Value& v);
-bool vacio_de(const xbase::Value& v);
 
 // A result cursor of a figure: created in the set of open tables (replacing one of that name),
 // with its index tags, left open for the caller when the object goes.
@@ -109,6 +134,11 @@ class cursor_resultado {
   cursor_resultado(xbase::Session& session, std::string_view alias,
                    const std::vector<xbase::FieldSpec>& columnas,
                    const std::vector<etiqueta>& etiquetas = {});
+  // Moved, never copied: the last cell points into the kept sums.
+  cursor_resultado(cursor_resultado&&) = default;
+  cursor_resultado& operator=(cursor_resultado&&) = default;
+  cursor_resultado(const cursor_resultado&) = delete;
+  cursor_resultado& operator=(const cursor_resultado&) = delete;
 
   xbase::Table& operator*() { return *tabla_; }
   xbase::Table* operator->() { return tabla_; }
@@ -122,16 +152,25 @@ class cursor_resultado {
   // (too long for it, or with more decimals) is written at once, so what the cursor holds in
   // the end is what sumar() document by document gives.
   void acumular(std::string_view campo, const xbase::Decimal& importe);
+  void acumular(const columna_fija& c, const xbase::Decimal& importe);
   // Writes the sums kept; the cursor stays on the row it was on.
   void volcar();
+  columna_fija fijar(std::string_view campo) const;
 
  private:
+  std::size_t en(const columna_fija& c) const;
+  void sumar_en(std::size_t numero, const xbase::Decimal& importe);
+  void acumular_en(std::size_t numero, const xbase::Decimal& importe);
+
   std::string alias_;
   xbase::Table* tabla_;
   std::shared_ptr<xbase::TableIndex> indice_;
   columnas columnas_;
   // Kept sums by record number and column.
   std::unordered_map<std::uint64_t, xbase::Decimal> sumas_;
+  // The cell added to last (0 for none) and its kept sum; map nodes stay where they are.
+  std::uint64_t ultima_celda_ = 0;
+  xbase::Decimal* ultima_suma_ = nullptr;
 };
 
 xbase::FieldSpec columna_texto(std::string nombre, int ancho);

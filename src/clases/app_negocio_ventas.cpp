@@ -80,11 +80,24 @@ void fila_diaria(venta_en_curso& v, const xbase::Date& fecha) {
   v.dia.emplace(fecha, diaria.recno());
 }
 
-const tipo_venta& tipo_de(venta_en_curso& v, const std::string& talon) {
+bool funcion_de_venta(std::string_view funcion) {
+  return contiene(funcion, "VENTA") || contiene(funcion, "CREDITO") || contiene(funcion, "DEBITO");
+}
+
+const venta_en_curso::tipo_leido& tipo_leido_de(venta_en_curso& v, const std::string& talon) {
   auto found = v.tipos_leidos.find(talon);
-  if (found == v.tipos_leidos.end())
-    found = v.tipos_leidos.emplace(talon, leer_tipo_venta(*v.tipos, talon)).first;
+  if (found == v.tipos_leidos.end()) {
+    venta_en_curso::tipo_leido leido{.tipo = leer_tipo_venta(*v.tipos, talon)};
+    const std::string funcion = text::trim(leido.tipo.funcion_mayusculas);
+    leido.de_la_venta = es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA");
+    leido.de_venta = funcion_de_venta(funcion);
+    found = v.tipos_leidos.emplace(talon, std::move(leido)).first;
+  }
   return found->second;
+}
+
+const tipo_venta& tipo_de(venta_en_curso& v, const std::string& talon) {
+  return tipo_leido_de(v, talon).tipo;
 }
 
 void sumar_forma(venta_en_curso& v, std::size_t forma, const Decimal& importe) {
@@ -94,7 +107,7 @@ void sumar_forma(venta_en_curso& v, std::size_t forma, const Decimal& importe) {
   f.promedio = *Decimal::divide(f.importe, Decimal(f.operaciones), 2);
   // The share at this document: later documents of other forms do not change it.
   f.porcentaje =
-      v.venta > Decimal() ? *Decimal::divide(f.importe * Decimal(100), v.venta, 12) : Decimal();
+      positivo(v.venta) ? *Decimal::divide(f.importe * Decimal(100), v.venta, 12) : Decimal();
 }
 
 void agregar_tipo(venta_en_curso& v, const documento_venta& d, const tipo_venta& t) {
@@ -104,13 +117,13 @@ void agregar_tipo(venta_en_curso& v, const documento_venta& d, const tipo_venta&
 
 // One selected document of a walk: a sales document (counted or not for the kind) or a
 // collection.
-void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_venta& t,
-                       bool es_venta, bool cuenta, bool con_tipos) {
+void aplicar_documento(venta_en_curso& v, const columnas_venta& k, const documento_venta& d,
+                       const tipo_venta& t, bool es_venta, bool cuenta, bool con_tipos) {
   const Decimal signo_doc(d.anulado ? 0 : signo(t));
   if (!es_venta) {
     if (d.anulado) return;
     fila_diaria(v, d.fecha);
-    v.diaria->acumular("cobranza", d.total);
+    v.diaria->acumular(k.cobranza, d.total);
     return;
   }
   if (!cuenta) return;
@@ -118,18 +131,18 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   v.venta = v.venta + importe;
   ++v.nro_ventas;
   fila_diaria(v, d.fecha);
-  v.diaria->acumular("venta", importe);
+  v.diaria->acumular(k.venta, importe);
   if (con_tipos) agregar_tipo(v, d, t);
   if (d.anulado) return;
 
   Decimal costo;
   Decimal suma;
   tabla& lineas = *v.lineas;
-  recorrer_lineas(lineas, d.talon, d.codigo, [&] {
-    const Decimal linea = lineas.numero("IMPORTE");
-    costo = costo + costo_linea(lineas.numero("REALCON"), lineas.numero("CANTIDAD"), linea);
+  for (lineas_de_documento l(lineas, k.clave_linea, d.talon, d.codigo); l.hay(); l.siguiente()) {
+    const Decimal linea = lineas.numero(k.importe);
+    costo = costo + costo_linea(lineas.numero(k.realcon), lineas.numero(k.cantidad), linea);
     suma = suma + linea;
-  });
+  }
   v.costo = v.costo + costo * signo_doc;
   if (!cuadra(d, suma))
     (*v.mal)->append({{"fecha", Value(d.fecha)},
@@ -142,18 +155,14 @@ void aplicar_documento(venta_en_curso& v, const documento_venta& d, const tipo_v
   const std::size_t clase = clase_de_columna(clase_factura(d, t));
   auto anotar = [&](std::size_t forma, const Decimal& monto) {
     sumar_forma(v, forma, monto * signo_doc);
-    v.fpago->acumular(columnas_fpago[forma][clase], monto * signo_doc);
+    v.fpago->acumular(k.fpago[forma][clase], monto * signo_doc);
   };
   if (es_contado(d)) {
     for (std::size_t i = 0; i < d.contado.size(); ++i)
-      if (d.contado[i] > Decimal()) anotar(forma_de_contado[i], d.contado[i]);
-  } else if (d.total > Decimal()) {
+      if (positivo(d.contado[i])) anotar(forma_de_contado[i], d.contado[i]);
+  } else if (positivo(d.total)) {
     anotar(forma_ctacte, d.total);
   }
-}
-
-bool funcion_de_venta(std::string_view funcion) {
-  return contiene(funcion, "VENTA") || contiene(funcion, "CREDITO") || contiene(funcion, "DEBITO");
 }
 
 // The result object; a failure while building it leaves the properties added so far.
@@ -205,6 +214,19 @@ struct tablas_venta {
 };
 
 }  // namespace
+
+columnas_venta::columnas_venta(const venta_en_curso& v)
+    : cabecera(*v.cabeceras),
+      clave_linea(*v.lineas),
+      importe(v.lineas->fijar("IMPORTE")),
+      realcon(v.lineas->fijar("REALCON")),
+      cantidad(v.lineas->fijar("CANTIDAD")),
+      venta(v.diaria->fijar("venta")),
+      cobranza(v.diaria->fijar("cobranza")) {
+  for (std::size_t i = 0; i < fpago.size(); ++i)
+    for (std::size_t j = 0; j < fpago[i].size(); ++j)
+      fpago[i][j] = v.fpago->fijar(columnas_fpago[i][j]);
+}
 
 void volcar_sumas(venta_en_curso& v) {
   if (v.diaria) v.diaria->volcar();
@@ -271,6 +293,7 @@ vacio recorrer_ventas(app& a, RunContext& run, const xbase::Date& tddesde,
   tablas.enlazar(v);
   try {
     negocio::exigir_recorrido(v);
+    v.columnas.emplace(v);
     negocio::recorrer_periodo(*v.cabeceras, orden, tddesde, tdhasta, [&] { documento(v); });
     negocio::volcar_sumas(v);
   } catch (const std::exception& e) {
@@ -296,12 +319,12 @@ vacio app::calcular_venta(const xbase::Date& tddesde, const xbase::Date& tdhasta
   const std::string tipo = tctipo.empty() ? std::string("01") : std::string(tctipo);
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHA", "app.calcular_venta", [](venta_en_curso& v) {
-        const documento_venta d = leer_documento_venta(*v.cabeceras);
-        const tipo_venta& t = tipo_de(v, d.talon);
-        const std::string funcion = text::trim(t.funcion_mayusculas);
-        if (!es_parte_de(funcion, "VENTA-DEBITO-CREDITO-COBRANZA")) return;
+        const documento_venta d = leer_documento_venta(*v.cabeceras, v.columnas->cabecera);
+        const venta_en_curso::tipo_leido& leido = tipo_leido_de(v, d.talon);
+        if (!leido.de_la_venta) return;
+        const tipo_venta& t = leido.tipo;
         const bool cuenta = cuenta_para(v.tipo, facturado_completo(d, t), letra_a(d.dgi));
-        aplicar_documento(v, d, t, funcion_de_venta(funcion), cuenta, false);
+        aplicar_documento(v, *v.columnas, d, t, leido.de_venta, cuenta, false);
       });
 }
 
@@ -312,7 +335,7 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
   return recorrer_ventas(
       *this, run_, tddesde, tdhasta, tipo, "FECHAIVA", "app.calcular_venta_facturado",
       [](venta_en_curso& v) {
-        const documento_venta d = leer_documento_venta(*v.cabeceras);
+        const documento_venta d = leer_documento_venta(*v.cabeceras, v.columnas->cabecera);
         const tipo_venta& t = tipo_de(v, d.talon);
         const std::string& funcion = t.funcion_mayusculas;
         const bool libro = !text::trim(d.dgi).empty() && (d.print || t.manual);
@@ -324,17 +347,18 @@ vacio app::calcular_venta_facturado(const xbase::Date& tddesde, const xbase::Dat
         const bool facturable = v.tipo == "02" || v.tipo == "04" || v.tipo == "05";
         const bool cuenta =
             facturable && cuenta_para(v.tipo, facturado_corto(d, t), letra_a(d.dgi));
-        aplicar_documento(v, d, t, funcion_de_venta(t.funcion), cuenta, true);
+        aplicar_documento(v, *v.columnas, d, t, funcion_de_venta(t.funcion), cuenta, true);
       });
 }
 
 void app::calcular_venta_analizar_registro(negocio::venta_en_curso& toventa) {
   using namespace negocio;
   exigir_recorrido(toventa);
-  const documento_venta d = leer_documento_venta(*toventa.cabeceras);
+  const columnas_venta k(toventa);
+  const documento_venta d = leer_documento_venta(*toventa.cabeceras, k.cabecera);
   const tipo_venta& t = tipo_de(toventa, d.talon);
   const bool cuenta = cuenta_para(toventa.tipo, facturado_corto(d, t), letra_a(d.dgi));
-  aplicar_documento(toventa, d, t, funcion_de_venta(t.funcion), cuenta, true);
+  aplicar_documento(toventa, k, d, t, funcion_de_venta(t.funcion), cuenta, true);
   volcar_sumas(toventa);
 }
 

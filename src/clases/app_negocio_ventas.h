@@ -38,6 +38,18 @@ struct cifras_forma {
   int operaciones = 0;
 };
 
+struct venta_en_curso;
+
+// The columns a walk reads document after document, looked up when it starts.
+struct columnas_venta {
+  explicit columnas_venta(const venta_en_curso& v);
+  columnas_documento cabecera;
+  columnas_clave_linea clave_linea;
+  columna_fija importe, realcon, cantidad;           // BODYVENTAS
+  columna_fija venta, cobranza;                      // AUXI_VENTA_DIARIA
+  std::array<std::array<columna_fija, 3>, 6> fpago;  // AUXI_FPAGO by form and invoice kind
+};
+
 // AUXI_FPAGO with the sales layout: 18 amounts, one row of zeros.
 cursor_resultado crear_auxi_fpago_ventas(xbase::Session& session);
 
@@ -53,8 +65,14 @@ struct venta_en_curso {
   tabla* tipos = nullptr;
   tabla* lineas = nullptr;
 
+  // A document type with what calcular_venta asks of its trimmed function in capitals.
+  struct tipo_leido {
+    tipo_venta tipo;
+    bool de_la_venta = false;  // a part of "VENTA-DEBITO-CREDITO-COBRANZA"
+    bool de_venta = false;     // names a sale, a credit or a debit
+  };
   // The document types read so far, by TALON (each is read once per walk).
-  std::unordered_map<std::string, tipo_venta> tipos_leidos;
+  std::unordered_map<std::string, tipo_leido> tipos_leidos;
   // The row of AUXI_VENTA_DIARIA that the last document went to: documents of one day come
   // one after the other.
   std::optional<std::pair<xbase::Date, std::uint32_t>> dia;
@@ -63,6 +81,8 @@ struct venta_en_curso {
   std::optional<cursor_resultado> fpago;   // AUXI_FPAGO
   std::optional<cursor_resultado> mal;     // AUXIMAL
   std::optional<cursor_resultado> ta;      // AUXITA
+
+  std::optional<columnas_venta> columnas;  // set for a whole walk
 };
 
 // Creates the four work cursors of the running state.

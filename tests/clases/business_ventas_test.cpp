@@ -376,4 +376,30 @@ TEST_F(SalesFigures, GatheredSumsEndAsSumsWrittenOneByOne) {
   EXPECT_EQ(rows_of("JUNTOS"), (Rows{{"10001.00", "0.00"}, {"0.00", "10001.00"}}));
 }
 
+// The same below zero, where the sign takes a place of the column, and for sums that stay
+// under a unit or reach the column's width exactly.
+TEST_F(SalesFigures, GatheredSumsBelowZeroEndAsSumsWrittenOneByOne) {
+  using velmora::negocio::cursor_resultado;
+  const std::vector<std::vector<const char*>> casos = {
+      {"-99.98", "-0.01", "-0.01", "0.02", "-0.5", "-0.125"},
+      {"0.05", "-0.1", "0.04", "0.01"},
+      {"-999.9", "0.9", "-0.01", "-8999.99", "-0.5"},
+      {"999.99", "-1999.98", "0.01", "1000"},
+  };
+  for (std::size_t caso = 0; caso < casos.size(); ++caso) {
+    const std::vector<xbase::FieldSpec> columnas = {velmora::negocio::columna_numero("n", 6, 2)};
+    const std::string uno = "UNO" + std::to_string(caso);
+    const std::string juntos_alias = "JUNTOS" + std::to_string(caso);
+    cursor_resultado uno_a_uno(run_.session(), uno, columnas);
+    cursor_resultado juntos(run_.session(), juntos_alias, columnas);
+    for (cursor_resultado* c : {&uno_a_uno, &juntos}) (*c)->append({{"n", xbase::Value(dec("0"))}});
+    for (const char* importe : casos[caso]) {
+      uno_a_uno.sumar("n", dec(importe));
+      juntos.acumular("n", dec(importe));
+    }
+    juntos.volcar();
+    EXPECT_EQ(rows_of(juntos_alias), rows_of(uno)) << caso;
+  }
+}
+
 }  // namespace
