@@ -37,8 +37,9 @@ std::uint32_t BTree::create_empty(Pages& pages, KeyShape shape) {
 namespace {
 
 // `Sorted` gives size(), key(i) and recno(i) of the pairs in order.
+// `block` holds the tree's pages as they are written; what it held before is written over.
 template <typename Sorted>
-std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
+std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted, std::string& block) {
   if (sorted.size() == 0) return BTree::create_empty(pages, shape);
 
   // Leaves first, written as the keys come: as many keys as a page holds. The tree's pages
@@ -47,7 +48,7 @@ std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
   const auto page_at = [&](std::size_t n) {
     return static_cast<std::uint32_t>(first_page + n * page_size);
   };
-  std::string block;
+  block.clear();
   // Room for the leaves when keys hardly compress, so that the block seldom moves.
   block.reserve(sorted.size() * (shape.length + 8u) + page_size);
   std::vector<std::pair<std::string, std::uint32_t>> maxima;  // of the level just written
@@ -136,11 +137,13 @@ struct KeyPairs {
 }  // namespace
 
 std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
-  return build_tree(pages, shape, EntryPairs{sorted});
+  std::string block;
+  return build_tree(pages, shape, EntryPairs{sorted}, block);
 }
 
-std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted) {
-  return build_tree(pages, shape, KeyPairs{sorted});
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted,
+                           std::string& block) {
+  return build_tree(pages, shape, KeyPairs{sorted}, block);
 }
 
 BTree::Step BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound,

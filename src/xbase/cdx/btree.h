@@ -41,7 +41,9 @@ class BTree {
 
   // Writes the sorted entries as a fresh tree at the end of the file; returns its root.
   static std::uint32_t build(Pages& pages, KeyShape shape, std::span<const Entry> sorted);
-  static std::uint32_t build(Pages& pages, KeyShape shape, const SortedKeys& sorted);
+  // The same, writing the pages in `block` first (a buffer kept from build to build).
+  static std::uint32_t build(Pages& pages, KeyShape shape, const SortedKeys& sorted,
+                             std::string& block);
   // A tree with one empty root leaf.
   static std::uint32_t create_empty(Pages& pages, KeyShape shape);
 
