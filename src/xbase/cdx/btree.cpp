@@ -58,10 +58,15 @@ std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted, std
     writer.start(block.data() + block.size() - page_size);
   };
   begin_leaf();
-  // Sorted keys lie all over their buffer: each is fetched a few keys ahead of its turn.
+  // Sorted keys lie all over their buffer: each is fetched a few keys ahead of its turn, its
+  // end too, which the leaf writer reads first and which often lies in the next cache line.
   constexpr std::size_t ahead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + ahead < sorted.size()) __builtin_prefetch(sorted.key(i + ahead).data());
+    if (i + ahead < sorted.size()) {
+      const std::string_view key = sorted.key(i + ahead);
+      __builtin_prefetch(key.data());
+      __builtin_prefetch(key.data() + key.size() - 1);
+    }
     if (writer.try_add(sorted.key(i), sorted.recno(i))) continue;
     const std::size_t n = maxima.size();
     maxima.emplace_back(std::string(sorted.key(i - 1)), sorted.recno(i - 1));
@@ -134,6 +139,13 @@ struct KeyPairs {
   std::uint32_t recno(std::size_t i) const { return sorted.recnos[sorted.order[i]]; }
 };
 
+// Keys of consecutive records (every row's, a tag without a filter): a key's record follows
+// from its position, without a look-up all over the records.
+struct ConsecutivePairs : KeyPairs {
+  std::uint32_t first;
+  std::uint32_t recno(std::size_t i) const { return first + sorted.order[i]; }
+};
+
 }  // namespace
 
 std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
@@ -143,6 +155,9 @@ std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> 
 
 std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted,
                            std::string& block) {
+  const std::span<const std::uint32_t> recnos = sorted.recnos;
+  if (!recnos.empty() && recnos.back() - recnos.front() == recnos.size() - 1)
+    return build_tree(pages, shape, ConsecutivePairs{{sorted}, recnos.front()}, block);
   return build_tree(pages, shape, KeyPairs{sorted}, block);
 }
 

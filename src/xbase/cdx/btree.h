@@ -18,7 +18,8 @@ struct Entry {
 };
 
 // Pairs in (key, record) order as a build finds them: keys back to back where they were made,
-// `order` the positions of the keys in sorted order, `recnos` each position's record.
+// `order` the positions of the keys in sorted order, `recnos` each position's record (rising:
+// keys are made in record order).
 struct SortedKeys {
   const char* keys = nullptr;
   std::size_t length = 0;
