@@ -116,6 +116,26 @@ void dbf::etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,
   t.traza.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
   const std::vector<etiqueta> actuales = tabla.etiquetas();
 
+  // Whether the passes below change anything: the tags are often current already (a column
+  // change rebuilt them), and then no copy of the index file needs to be made and swapped in.
+  bool cambia = false;
+  for (const etiqueta& tag : actuales) {
+    bool listada = false;
+    for (const indice_referencia& fila : propias)
+      listada = listada || (mismo_nombre(fila.tag, tag.nombre) && estructuras::coincide(tag, fila));
+    cambia = cambia || !listada;
+  }
+  for (const indice_referencia& fila : propias) {
+    bool actual = false;
+    for (const etiqueta& tag : actuales)
+      actual = actual || (mismo_nombre(tag.nombre, fila.tag) && estructuras::coincide(tag, fila));
+    cambia = cambia || !actual;
+  }
+  if (!cambia) {
+    t.turno();  // the table still waits for its turn, as its swap would have
+    return;
+  }
+
   // The passes change a copy of the index file, swapped in at the table's turn.
   tabla.en_copia(
       [&] {

@@ -119,6 +119,8 @@ void cuadrilla::ceder_turno(std::size_t lugar, bool termina_la_fase) {
 }
 
 void cuadrilla::trabajar(std::stop_token alto) {
+  // Kept from table to table (see build_memory.h).
+  xbase::cdx::BuildMemory memoria;
   std::unique_lock lock(mutex_);
   for (;;) {
     ++libres_;
@@ -128,6 +130,7 @@ void cuadrilla::trabajar(std::stop_token alto) {
     tarea* t = cola_.front();
     cola_.pop_front();
     lock.unlock();
+    t->memoria = &memoria;
     ejecutar(*t);
     lock.lock();
     ceder_turno(t->lugar, t->error != nullptr);

@@ -24,6 +24,7 @@
 
 #include "clases/dbf_etiquetas.h"
 #include "clases/dbf_rastro.h"
+#include "xbase/cdx/build_memory.h"
 
 namespace velmora::estructuras {
 
@@ -53,6 +54,8 @@ struct tarea {
   // task is handed over; the table's rewrites wait for it by themselves.
   std::function<void()> turno;
   std::size_t lugar = 0;  // its place in the batch
+  // The buffers of the worker running it, lent to the table's rewrite (see build_memory.h).
+  xbase::cdx::BuildMemory* memoria = nullptr;
 };
 
 // Tables opened ahead of their work, a bound on the files held open at once: enough to keep

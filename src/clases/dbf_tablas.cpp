@@ -291,7 +291,7 @@ void dbf::cambiar_campos(estructuras::tarea& t, const std::vector<campo_referenc
   if (!repetidos) {
     try {
       t.traza.paso(sentencia, tabla.path());
-      tabla.alter(lote);
+      tabla.alter(lote, t.memoria);
       return;
     } catch (const estructuras::fase_terminada&) {
       throw;

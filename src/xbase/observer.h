@@ -12,6 +12,9 @@ class FileReplacement;
 namespace xbase {
 
 class Table;
+namespace cdx {
+struct BuildMemory;
+}
 
 enum class RowChange { append, replace, remove, recall };
 
@@ -34,8 +37,10 @@ class TableObserver {
   // Pack, zap or a structure change is about to write the new table's rows (at most `rows`),
   // laid out as `structure`. A layer that builds what goes beside the table from them may
   // take them as they are written (true) rather than read the new table back.
-  virtual bool rewriting(const Table& table, const Structure& structure, std::uint32_t rows) {
-    (void)table, (void)structure, (void)rows;
+  // `memory` (null: none) is the rewriter's to lend to such builds, table after table.
+  virtual bool rewriting(const Table& table, const Structure& structure, std::uint32_t rows,
+                         cdx::BuildMemory* memory) {
+    (void)table, (void)structure, (void)rows, (void)memory;
     return false;
   }
   // One row of the new table as written, in record order from the first; rows that the change

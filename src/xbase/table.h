@@ -155,8 +155,8 @@ class Table {
   // Rebuilds the table with the change beside the old file and swaps it in with its index as
   // one step; needs exclusive use. Every row and memo is kept; the table is left at the top.
   // When the index cannot be built over the new rows (Error(1884) for a candidate key that
-  // now repeats), nothing changes.
-  void alter(const StructureChange& change);
+  // now repeats), nothing changes. `memory` (null: none) lends the index build its buffers.
+  void alter(const StructureChange& change, cdx::BuildMemory* memory = nullptr);
   // What a structure change, pack or zap leaves once swapped in (the original files, kept
   // until the swap is on the disk) goes at the change's end; after defer_tidying(true), only at
   // tidy() or when the table closes, so that the sync it waits for can come later.
@@ -185,7 +185,7 @@ class Table {
   void replace_fields(std::span<const std::size_t> fields, std::span<const Value* const> values);
   void set_deleted_flag(bool deleted);
   void rebuild(const Structure& target, bool keep_deleted, bool keep_rows,
-               const StructureChange* change);
+               const StructureChange* change, cdx::BuildMemory* memory = nullptr);
   // Tells the observers of the new rows in `staged` (see TableObserver::rebuilding).
   void stage_beside(Table& staged, host::FileReplacement* replacement);
 

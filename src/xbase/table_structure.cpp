@@ -157,7 +157,7 @@ void Table::zap() {
   rebuild(structure(), true, false, nullptr);
 }
 
-void Table::alter(const StructureChange& change) {
+void Table::alter(const StructureChange& change, cdx::BuildMemory* memory) {
   if (!exclusive()) exclusive_required();
   std::vector<FieldSpec> specs;
   for (const Field& f : structure().fields()) specs.push_back(f.spec());
@@ -170,11 +170,11 @@ void Table::alter(const StructureChange& change) {
     specs.erase(specs.begin() + static_cast<long>(position(name)));
   for (const auto& alter : change.alter) specs[position(alter.name)] = alter.to;
   for (const FieldSpec& add : change.add) specs.push_back(add);
-  rebuild(Structure::from_specs(specs), true, true, &change);
+  rebuild(Structure::from_specs(specs), true, true, &change, memory);
 }
 
 void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_rows,
-                    const StructureChange* change) {
+                    const StructureChange* change, cdx::BuildMemory* build_memory) {
   State& s = *state_;
   s.store->flush();
   const Structure old = s.store->structure();
@@ -283,7 +283,7 @@ void Table::rebuild(const Structure& target_in, bool keep_deleted, bool keep_row
   const std::uint32_t halfway = count / 2;
   std::vector<TableObserver*> watching;
   for (const auto& observer : s.observers)
-    if (observer->rewriting(*this, target, count)) watching.push_back(observer.get());
+    if (observer->rewriting(*this, target, count, build_memory)) watching.push_back(observer.get());
   if (count == 0) host::fault_point("structure.copy");
   // The old rows are read in large blocks; a cursor's are in memory already.
   auto* file_store = s.cursor ? nullptr : static_cast<detail::FileStore*>(s.store.get());

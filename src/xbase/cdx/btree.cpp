@@ -37,8 +37,9 @@ std::uint32_t BTree::create_empty(Pages& pages, KeyShape shape) {
 namespace {
 
 // `Sorted` gives size(), key(i) and recno(i) of the pairs in order.
+// `block` holds the tree's pages as they are written; what it held before is written over.
 template <typename Sorted>
-std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
+std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted, std::string& block) {
   if (sorted.size() == 0) return BTree::create_empty(pages, shape);
 
   // Leaves first, written as the keys come: as many keys as a page holds. The tree's pages
@@ -47,7 +48,7 @@ std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
   const auto page_at = [&](std::size_t n) {
     return static_cast<std::uint32_t>(first_page + n * page_size);
   };
-  std::string block;
+  block.clear();
   // Room for the leaves when keys hardly compress, so that the block seldom moves.
   block.reserve(sorted.size() * (shape.length + 8u) + page_size);
   std::vector<std::pair<std::string, std::uint32_t>> maxima;  // of the level just written
@@ -57,10 +58,15 @@ std::uint32_t build_tree(Pages& pages, KeyShape shape, const Sorted& sorted) {
     writer.start(block.data() + block.size() - page_size);
   };
   begin_leaf();
-  // Sorted keys lie all over their buffer: each is fetched a few keys ahead of its turn.
+  // Sorted keys lie all over their buffer: each is fetched a few keys ahead of its turn, its
+  // end too, which the leaf writer reads first and which often lies in the next cache line.
   constexpr std::size_t ahead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + ahead < sorted.size()) __builtin_prefetch(sorted.key(i + ahead).data());
+    if (i + ahead < sorted.size()) {
+      const std::string_view key = sorted.key(i + ahead);
+      __builtin_prefetch(key.data());
+      __builtin_prefetch(key.data() + key.size() - 1);
+    }
     if (writer.try_add(sorted.key(i), sorted.recno(i))) continue;
     const std::size_t n = maxima.size();
     maxima.emplace_back(std::string(sorted.key(i - 1)), sorted.recno(i - 1));
@@ -133,14 +139,26 @@ struct KeyPairs {
   std::uint32_t recno(std::size_t i) const { return sorted.recnos[sorted.order[i]]; }
 };
 
+// Keys of consecutive records (every row's, a tag without a filter): a key's record follows
+// from its position, without a look-up all over the records.
+struct ConsecutivePairs : KeyPairs {
+  std::uint32_t first;
+  std::uint32_t recno(std::size_t i) const { return first + sorted.order[i]; }
+};
+
 }  // namespace
 
 std::uint32_t BTree::build(Pages& pages, KeyShape shape, std::span<const Entry> sorted) {
-  return build_tree(pages, shape, EntryPairs{sorted});
+  std::string block;
+  return build_tree(pages, shape, EntryPairs{sorted}, block);
 }
 
-std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted) {
-  return build_tree(pages, shape, KeyPairs{sorted});
+std::uint32_t BTree::build(Pages& pages, KeyShape shape, const SortedKeys& sorted,
+                           std::string& block) {
+  const std::span<const std::uint32_t> recnos = sorted.recnos;
+  if (!recnos.empty() && recnos.back() - recnos.front() == recnos.size() - 1)
+    return build_tree(pages, shape, ConsecutivePairs{{sorted}, recnos.front()}, block);
+  return build_tree(pages, shape, KeyPairs{sorted}, block);
 }
 
 BTree::Step BTree::descend(std::string_view probe, std::uint32_t recno, Bound bound,

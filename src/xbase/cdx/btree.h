@@ -18,7 +18,8 @@ struct Entry {
 };
 
 // Pairs in (key, record) order as a build finds them: keys back to back where they were made,
-// `order` the positions of the keys in sorted order, `recnos` each position's record.
+// `order` the positions of the keys in sorted order, `recnos` each position's record (rising:
+// keys are made in record order).
 struct SortedKeys {
   const char* keys = nullptr;
   std::size_t length = 0;
@@ -41,7 +42,9 @@ class BTree {
 
   // Writes the sorted entries as a fresh tree at the end of the file; returns its root.
   static std::uint32_t build(Pages& pages, KeyShape shape, std::span<const Entry> sorted);
-  static std::uint32_t build(Pages& pages, KeyShape shape, const SortedKeys& sorted);
+  // The same, writing the pages in `block` first (a buffer kept from build to build).
+  static std::uint32_t build(Pages& pages, KeyShape shape, const SortedKeys& sorted,
+                             std::string& block);
   // A tree with one empty root leaf.
   static std::uint32_t create_empty(Pages& pages, KeyShape shape);
 

@@ -143,9 +143,10 @@ CompoundFile::CompoundFile(std::unique_ptr<PageStore> store)
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::create(std::unique_ptr<PageStore> store,
-                                                   std::uint32_t record_count) {
+                                                   std::uint32_t record_count, bool read_back) {
   store->truncate(0);
   std::unique_ptr<CompoundFile> file(new CompoundFile(std::move(store)));
+  file->pages_->set_keep_written(read_back);
   file->pages_->append(header_size / page_size);
   const std::uint32_t root = BTree::create_empty(*file->pages_, directory_shape);
   file->directory_ = std::make_unique<BTree>(*file->pages_, directory_shape, root);
@@ -246,9 +247,10 @@ void CompoundFile::add_tag(const TagInfo& info, std::span<const Entry> sorted) {
                 [&](Pages& pages, KeyShape shape) { return BTree::build(pages, shape, sorted); });
 }
 
-void CompoundFile::add_tag_from(const TagInfo& info, const SortedKeys& sorted) {
-  add_built_tag(info,
-                [&](Pages& pages, KeyShape shape) { return BTree::build(pages, shape, sorted); });
+void CompoundFile::add_tag_from(const TagInfo& info, const SortedKeys& sorted, std::string& block) {
+  add_built_tag(info, [&](Pages& pages, KeyShape shape) {
+    return BTree::build(pages, shape, sorted, block);
+  });
 }
 
 void CompoundFile::add_built_tag(const TagInfo& info,

@@ -40,9 +40,10 @@ struct TagInfo {
 
 class CompoundFile {
  public:
-  // An empty file (no tags) written to the store.
+  // An empty file (no tags) written to the store. Without `read_back`, the pages of the trees
+  // built into it are not kept for reading: the file is opened again before it is read.
   static std::unique_ptr<CompoundFile> create(std::unique_ptr<PageStore> store,
-                                              std::uint32_t record_count);
+                                              std::uint32_t record_count, bool read_back = true);
   // Reads the directory, every tag header and every root node; Error(index_mismatch) for
   // anything damaged. Deeper pages are checked as they are read.
   static std::unique_ptr<CompoundFile> open(std::unique_ptr<PageStore> store);
@@ -59,8 +60,8 @@ class CompoundFile {
 
   // Adds a tag built from keys in (key, record) order, replacing a tag of that name.
   void add_tag(const TagInfo& info, std::span<const Entry> sorted);
-  // The same from keys where a build made them.
-  void add_tag_from(const TagInfo& info, const SortedKeys& sorted);
+  // The same from keys where a build made them, its pages written in `block` first.
+  void add_tag_from(const TagInfo& info, const SortedKeys& sorted, std::string& block);
   bool remove_tag(std::string_view name);
 
   // The table's record count as the file last saw it.

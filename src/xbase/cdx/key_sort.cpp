@@ -14,18 +14,17 @@ namespace xbase::cdx {
 
 namespace {
 
-struct Item {
-  std::uint64_t word;  // the key's bytes at the current offset, big-endian
-  std::uint32_t at;
-};
+using Item = SortItem;
 
 // Below this many items a comparison sort beats counting 256 buckets per byte.
 constexpr std::size_t radix_threshold = 256;
 
 class KeySorter {
  public:
-  KeySorter(const char* keys, std::size_t length, std::size_t count)
-      : keys_(keys), length_(length), scratch_(count) {}
+  // `spare` has room for every item sorted.
+  KeySorter(const char* keys, std::size_t length, std::span<Item> spare,
+            std::vector<std::uint32_t>& counts)
+      : keys_(keys), length_(length), scratch_(spare), counts_(counts) {}
 
   // Sorts items that agree on their keys' first `offset` bytes, leaving ties in their
   // incoming order, which is position order.
@@ -95,7 +94,7 @@ class KeySorter {
     std::size_t buckets = 0;
     for (std::size_t p = 0; p < passes; ++p)
       buckets = std::max<std::size_t>(buckets, std::size_t{1} << digits[p].width);
-    counts_.assign(passes * buckets, 0);
+    counts_.assign(passes * buckets, 0);  // small: cleared each time
     const auto digit_of = [](const Item& item, const Digit& d) {
       return static_cast<std::size_t>((item.word >> d.shift) & ((std::uint64_t{1} << d.width) - 1));
     };
@@ -158,8 +157,8 @@ class KeySorter {
 
   const char* keys_;
   std::size_t length_;
-  std::vector<Item> scratch_;
-  std::vector<std::uint32_t> counts_;
+  std::span<Item> scratch_;
+  std::vector<std::uint32_t>& counts_;
 };
 
 // Whether `a` sorts after `b`, eight bytes at a time.
@@ -196,16 +195,27 @@ std::size_t common_prefix(const char* keys, std::size_t length, std::size_t coun
 }  // namespace
 
 std::vector<std::uint32_t> sort_keys(const char* keys, std::size_t length, std::size_t count) {
-  std::vector<std::uint32_t> order(count);
+  std::vector<std::uint32_t> order;
+  SortMemory memory;
+  sort_keys(keys, length, count, order, memory);
+  return order;
+}
+
+void sort_keys(const char* keys, std::size_t length, std::size_t count,
+               std::vector<std::uint32_t>& order, SortMemory& memory) {
+  order.resize(count);
   std::iota(order.begin(), order.end(), 0u);
   // Rows are often written in the order of a tag's key (a running number): nothing to sort.
-  if (length == 0 || in_order(keys, length, count)) return order;
-  std::vector<Item> items(count);
+  if (length == 0 || in_order(keys, length, count)) return;
+  // Grown, never shrunk: what an earlier sort left is written over.
+  if (memory.items.size() < count) memory.items.resize(count);
+  if (memory.spare.size() < count) memory.spare.resize(count);
+  const std::span<Item> items(memory.items.data(), count);
   for (std::size_t i = 0; i < count; ++i) items[i].at = static_cast<std::uint32_t>(i);
   // Words from the first byte in which keys differ: the bytes before it decide nothing.
-  KeySorter(keys, length, count).sort(items, common_prefix(keys, length, count));
+  KeySorter(keys, length, std::span<Item>(memory.spare.data(), count), memory.counts)
+      .sort(items, common_prefix(keys, length, count));
   for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
-  return order;
 }
 
 }  // namespace xbase::cdx

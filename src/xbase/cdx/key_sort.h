@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "xbase/cdx/build_memory.h"
+
 namespace xbase::cdx {
 
 // Positions 0..count-1 of the keys stored back to back at `keys`, each `length` bytes, in
 // (key, position) order: equal keys keep their order.
 std::vector<std::uint32_t> sort_keys(const char* keys, std::size_t length, std::size_t count);
+// The same into `order`, working in `memory`.
+void sort_keys(const char* keys, std::size_t length, std::size_t count,
+               std::vector<std::uint32_t>& order, SortMemory& memory);
 
 }  // namespace xbase::cdx

@@ -100,7 +100,7 @@ void Pages::write_runs(std::uint64_t offset, std::string_view bytes) {
     auto found = runs_.find(run);
     if (found == runs_.end()) {
       // A run written whole (a tag built in bulk) is kept as it is read back soon.
-      if (from != start || to != start + run_bytes) continue;
+      if (!keep_written_ || from != start || to != start + run_bytes) continue;
       if (runs_bytes_ + run_bytes > runs_budget_bytes) forget_runs();
       runs_.emplace(run, std::string(part));
       runs_bytes_ += run_bytes;

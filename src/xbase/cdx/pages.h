@@ -30,6 +30,9 @@ class Pages {
   std::string read(std::uint32_t offset, std::size_t length) const;
   void write(std::uint32_t offset, std::string_view bytes);
 
+  // Whether pages written whole in bulk are kept as they are read back soon (the default).
+  void set_keep_written(bool keep) { keep_written_ = keep; }
+
   std::uint32_t free_list() const { return free_; }
   void set_free_list(std::uint32_t head) { free_ = head; }
   // Whether some node changed since the last flush.
@@ -67,6 +70,7 @@ class Pages {
   std::function<void()> before_read_;
   std::unordered_map<std::uint32_t, std::string> runs_;  // by offset / run length
   std::size_t runs_bytes_ = 0;
+  bool keep_written_ = true;
 };
 
 }  // namespace xbase::cdx

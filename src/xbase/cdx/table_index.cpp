@@ -231,21 +231,11 @@ void TableIndex::remove_file(const Table& table) {
     const_cast<Table&>(table).set_structural_index(false);
 }
 
-struct TableIndex::Keys {
-  std::unique_ptr<char[]> bytes;  // side by side, each of the tag's key length
-  std::vector<std::uint32_t> recnos;
-
-  void reserve(std::uint32_t rows, std::size_t length) {
-    bytes = std::make_unique_for_overwrite<char[]>(std::size_t{rows} * length);
-    recnos.clear();
-    recnos.reserve(rows);
-  }
-  // The row's key for the tag, kept when the tag's filter takes the row.
-  void add(const TableIndex& index, const Tag& tag, const RecordView& row, const Environment& env) {
-    char* at = bytes.get() + recnos.size() * tag.info.key_length;
-    if (index.write_key(tag, row, env, at)) recnos.push_back(row.recno());
-  }
-};
+void TableIndex::add_key(const Tag& tag, const RecordView& row, const Environment& env,
+                         cdx::TagKeys& keys) const {
+  char* at = keys.bytes.get() + keys.recnos.size() * tag.info.key_length;
+  if (write_key(tag, row, env, at)) keys.recnos.push_back(row.recno());
+}
 
 // A rewrite's tags, compiled against its new structure, with the keys of the rows it wrote.
 struct TableIndex::Streamed {
@@ -253,27 +243,30 @@ struct TableIndex::Streamed {
   const Environment* env = nullptr;
   std::vector<TagInfo> infos;
   std::vector<Tag> tags;
-  std::vector<Keys> keys;
+  cdx::BuildMemory own;  // when the rewrite was handed none
+  cdx::BuildMemory* memory = &own;
   std::uint32_t rows = 0;
 };
 
 void TableIndex::collect_keys(const Table& table, std::span<const Tag* const> tags,
-                              std::vector<Keys>& out) const {
+                              cdx::BuildMemory& memory) const {
   const std::uint32_t count = table.record_count();
   const Environment& env = table.environment();
-  out.resize(tags.size());
+  std::vector<cdx::TagKeys>& out = memory.keys;
+  if (out.size() < tags.size()) out.resize(tags.size());
   for (std::size_t t = 0; t < tags.size(); ++t) out[t].reserve(count, tags[t]->info.key_length);
   for (std::uint32_t r = 1; r <= count; ++r) {
     const RecordView row = table.read(r);
-    for (std::size_t t = 0; t < tags.size(); ++t) out[t].add(*this, *tags[t], row, env);
+    for (std::size_t t = 0; t < tags.size(); ++t) add_key(*tags[t], row, env, out[t]);
   }
 }
 
-cdx::SortedKeys TableIndex::sorted(const TagInfo& info, const Keys& keys,
-                                   std::vector<std::uint32_t>& order) const {
+cdx::SortedKeys TableIndex::sorted(const TagInfo& info, const cdx::TagKeys& keys,
+                                   cdx::BuildMemory& memory) const {
   const std::size_t length = info.key_length;
   const char* base = keys.bytes.get();
-  order = cdx::sort_keys(base, length, keys.recnos.size());
+  std::vector<std::uint32_t>& order = memory.order;
+  cdx::sort_keys(base, length, keys.recnos.size(), order, memory.sort);
   // Only a unique or candidate tag looks at keys that repeat.
   if (info.type != cdx::TagType::regular && !order.empty()) {
     const auto key = [&](std::uint32_t i) {
@@ -294,7 +287,8 @@ cdx::SortedKeys TableIndex::sorted(const TagInfo& info, const Keys& keys,
 
 std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
                                                      std::unique_ptr<cdx::PageStore> store,
-                                                     const std::vector<TagInfo>& infos) const {
+                                                     const std::vector<TagInfo>& infos,
+                                                     cdx::BuildMemory& memory) const {
   // Compile everything first: a tag that names something missing fails before any build.
   std::vector<Tag> compiled;
   for (const TagInfo& wanted : infos) {
@@ -303,19 +297,18 @@ std::unique_ptr<CompoundFile> TableIndex::build_file(const Table& table,
   }
   std::vector<const Tag*> tags;
   for (const Tag& tag : compiled) tags.push_back(&tag);
-  std::vector<Keys> keys;
-  collect_keys(table, tags, keys);
-  return write_file(std::move(store), table.record_count(), tags, keys);
+  collect_keys(table, tags, memory);
+  return write_file(std::move(store), table.record_count(), tags, memory);
 }
 
 std::unique_ptr<CompoundFile> TableIndex::write_file(std::unique_ptr<cdx::PageStore> store,
                                                      std::uint32_t rows,
                                                      std::span<const Tag* const> tags,
-                                                     const std::vector<Keys>& keys) const {
-  auto file = CompoundFile::create(std::move(store), rows);
-  std::vector<std::uint32_t> order;
+                                                     cdx::BuildMemory& memory) const {
+  // Every caller opens a file built here again before reading it, or reads it from memory.
+  auto file = CompoundFile::create(std::move(store), rows, false);
   for (std::size_t t = 0; t < tags.size(); ++t)
-    file->add_tag_from(tags[t]->info, sorted(tags[t]->info, keys[t], order));
+    file->add_tag_from(tags[t]->info, sorted(tags[t]->info, memory.keys[t], memory), memory.tree);
   file->flush();
   return file;
 }
@@ -323,14 +316,13 @@ std::unique_ptr<CompoundFile> TableIndex::write_file(std::unique_ptr<cdx::PageSt
 void TableIndex::build_tag(const Table& table, const TagInfo& info, Tag compiled) {
   const std::uint32_t count = table.record_count();
   const Tag* const tags[] = {&compiled};
-  std::vector<Keys> keys;
-  collect_keys(table, tags, keys);
-  std::vector<std::uint32_t> order;
-  const cdx::SortedKeys keys_in_order = sorted(info, keys.front(), order);
+  cdx::BuildMemory memory;
+  collect_keys(table, tags, memory);
+  const cdx::SortedKeys keys_in_order = sorted(info, memory.keys.front(), memory);
 
   ensure_file(table);
   file_->set_record_count(count);
-  file_->add_tag_from(info, keys_in_order);
+  file_->add_tag_from(info, keys_in_order, memory.tree);
   const TagInfo stored = *file_->find(info.name);
   compiled.info = stored;
   if (Tag* existing = tag(stored.name)) {
@@ -420,16 +412,17 @@ void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& in
   }
   // The whole new file is built before the old one is touched: a tag that cannot be built
   // leaves every tag as it was.
+  cdx::BuildMemory memory;
   if (table.is_cursor()) {
     std::unique_ptr<CompoundFile> built =
-        build_file(table, std::make_unique<cdx::MemoryStore>(), infos);
+        build_file(table, std::make_unique<cdx::MemoryStore>(), infos, memory);
     file_ = std::move(built);
   } else if (table.exclusive()) {
     // Beside the table, swapped in as one step.
     const host::FileSystem& files = *table.files();
     host::FileReplacement replacement(files, detail::rebuild_base(table.path()));
     const std::string staged = replacement.stage(cdx_path_);
-    build_file(table, cdx::FileStore::open(files.native(staged), true), infos);
+    build_file(table, cdx::FileStore::open(files.native(staged), true), infos, memory);
     file_.reset();
     tags_.clear();
     detail::commit(replacement);
@@ -437,7 +430,7 @@ void TableIndex::rebuild_from(const Table& table, const std::vector<TagInfo>& in
   } else {
     // Others read the file: its new content goes in at once.
     std::unique_ptr<CompoundFile> built =
-        build_file(table, std::make_unique<cdx::MemoryStore>(), infos);
+        build_file(table, std::make_unique<cdx::MemoryStore>(), infos, memory);
     const std::string& bytes = static_cast<cdx::MemoryStore&>(built->store()).bytes();
     file_.reset();
     tags_.clear();
@@ -707,7 +700,8 @@ std::vector<TagInfo> TableIndex::planned_tags(const Structure& structure,
   return infos;
 }
 
-bool TableIndex::rewriting(const Table& table, const Structure& structure, std::uint32_t rows) {
+bool TableIndex::rewriting(const Table& table, const Structure& structure, std::uint32_t rows,
+                           cdx::BuildMemory* memory) {
   streamed_.reset();
   if (!file_ && added_.empty()) return false;
   auto streamed = std::make_unique<Streamed>();
@@ -723,9 +717,11 @@ bool TableIndex::rewriting(const Table& table, const Structure& structure, std::
     const Tag& tag = streamed->tags.back();
     if (!tag.writer.direct()) return false;
   }
-  streamed->keys.resize(streamed->tags.size());
+  if (memory) streamed->memory = memory;
+  std::vector<cdx::TagKeys>& keys = streamed->memory->keys;
+  if (keys.size() < streamed->tags.size()) keys.resize(streamed->tags.size());
   for (std::size_t t = 0; t < streamed->tags.size(); ++t)
-    streamed->keys[t].reserve(rows, streamed->tags[t].info.key_length);
+    keys[t].reserve(rows, streamed->tags[t].info.key_length);
   streamed_ = std::move(streamed);
   return true;
 }
@@ -735,7 +731,8 @@ void TableIndex::rewritten_row(const Table& table, const char* row) {
   Streamed& s = *streamed_;
   const RecordView view(s.structure, std::string_view(row, s.structure.record_length()), ++s.rows,
                         nullptr);
-  for (std::size_t t = 0; t < s.tags.size(); ++t) s.keys[t].add(*this, s.tags[t], view, *s.env);
+  for (std::size_t t = 0; t < s.tags.size(); ++t)
+    add_key(s.tags[t], view, *s.env, s.memory->keys[t]);
 }
 
 void TableIndex::rebuilding(const Table& table, Table& rebuilt,
@@ -747,11 +744,13 @@ void TableIndex::rebuilding(const Table& table, Table& rebuilt,
   const bool keys_taken = streamed && streamed->rows == rebuilt.record_count();
   const std::vector<TagInfo> infos =
       keys_taken ? streamed->infos : planned_tags(rebuilt.structure(), rebuilt.environment());
+  cdx::BuildMemory own;
+  cdx::BuildMemory& memory = streamed ? *streamed->memory : own;
   const auto build = [&](std::unique_ptr<cdx::PageStore> store) {
-    if (!keys_taken) return build_file(rebuilt, std::move(store), infos);
+    if (!keys_taken) return build_file(rebuilt, std::move(store), infos, memory);
     std::vector<const Tag*> tags;
     for (const Tag& tag : streamed->tags) tags.push_back(&tag);
-    return write_file(std::move(store), rebuilt.record_count(), tags, streamed->keys);
+    return write_file(std::move(store), rebuilt.record_count(), tags, memory);
   };
   if (!replacement) {
     if (!infos.empty()) staged_ = build(std::make_unique<cdx::MemoryStore>());

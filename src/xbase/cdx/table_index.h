@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xbase/cdx/build_memory.h"
 #include "xbase/cdx/compound_file.h"
 #include "xbase/expr/expression.h"
 #include "xbase/observer.h"
@@ -107,7 +108,8 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   // Observer hook.
   void changing(const Table& table, const RowUpdate& update) override;
   void changed(const Table& table, const RowUpdate& update) override;
-  bool rewriting(const Table& table, const Structure& structure, std::uint32_t rows) override;
+  bool rewriting(const Table& table, const Structure& structure, std::uint32_t rows,
+                 cdx::BuildMemory* memory) override;
   void rewritten_row(const Table& table, const char* row) override;
   void rebuilding(const Table& table, Table& rebuilt, host::FileReplacement* replacement) override;
   void rebuilt(const Table& table) override;
@@ -156,23 +158,26 @@ class TableIndex final : public TableObserver, public std::enable_shared_from_th
   Tag compile(const Table& table, const cdx::TagInfo& wanted, cdx::TagInfo& info) const;
   Tag compile(const Structure& structure, const Environment& env, const cdx::TagInfo& wanted,
               cdx::TagInfo& info) const;
-  struct Keys;
-  // Every row's key for each of the tags, in one walk over the rows.
+  // The row's key for the tag, kept in `keys` when the tag's filter takes the row.
+  void add_key(const Tag& tag, const RecordView& row, const Environment& env,
+               cdx::TagKeys& keys) const;
+  // Every row's key for each of the tags (in memory.keys), in one walk over the rows.
   void collect_keys(const Table& table, std::span<const Tag* const> tags,
-                    std::vector<Keys>& out) const;
-  // A tag's keys in (key, record) order (their positions in `order`), one of each for a unique
-  // tag; Error(1884) for a candidate key that repeats.
-  cdx::SortedKeys sorted(const cdx::TagInfo& info, const Keys& keys,
-                         std::vector<std::uint32_t>& order) const;
+                    cdx::BuildMemory& memory) const;
+  // A tag's keys in (key, record) order (their positions in memory.order), one of each for a
+  // unique tag; Error(1884) for a candidate key that repeats.
+  cdx::SortedKeys sorted(const cdx::TagInfo& info, const cdx::TagKeys& keys,
+                         cdx::BuildMemory& memory) const;
   // A whole new compound file with the tags over the table's rows, written to `store`.
   std::unique_ptr<cdx::CompoundFile> build_file(const Table& table,
                                                 std::unique_ptr<cdx::PageStore> store,
-                                                const std::vector<cdx::TagInfo>& infos) const;
-  // The same from the tags' keys.
+                                                const std::vector<cdx::TagInfo>& infos,
+                                                cdx::BuildMemory& memory) const;
+  // The same from the tags' keys in memory.keys.
   std::unique_ptr<cdx::CompoundFile> write_file(std::unique_ptr<cdx::PageStore> store,
                                                 std::uint32_t rows,
                                                 std::span<const Tag* const> tags,
-                                                const std::vector<Keys>& keys) const;
+                                                cdx::BuildMemory& memory) const;
   // The tags that the next pack, zap or structure change builds, against its new structure.
   std::vector<cdx::TagInfo> planned_tags(const Structure& structure, const Environment& env) const;
   void build_tag(const Table& table, const cdx::TagInfo& info, Tag compiled);
