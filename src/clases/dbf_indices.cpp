@@ -116,52 +116,49 @@ void dbf::etiquetar_tabla(estructuras::tarea& t, const std::string& nombre,
   t.traza.paso("ATAGINFO(" + tabla.tabla().path() + ")", tabla.tabla().path());
   const std::vector<etiqueta> actuales = tabla.etiquetas();
 
-  // Whether the passes below change anything: the tags are often current already (a column
-  // change rebuilt them), and then no copy of the index file needs to be made and swapped in.
-  bool cambia = false;
+  // Drop pass: tags that INDICES does not list for this table. Build pass: missing tags are
+  // built, changed ones dropped and built again.
+  std::vector<const etiqueta*> sobrantes;
   for (const etiqueta& tag : actuales) {
     bool listada = false;
     for (const indice_referencia& fila : propias)
-      listada = listada || (mismo_nombre(fila.tag, tag.nombre) && estructuras::coincide(tag, fila));
-    cambia = cambia || !listada;
+      listada = listada || mismo_nombre(fila.tag, tag.nombre);
+    if (!listada) sobrantes.push_back(&tag);
   }
+  struct construccion {
+    const indice_referencia* fila;
+    const etiqueta* actual;  // the tag of that name to drop first, if there is one
+  };
+  std::vector<construccion> construcciones;
   for (const indice_referencia& fila : propias) {
-    bool actual = false;
-    for (const etiqueta& tag : actuales)
-      actual = actual || (mismo_nombre(tag.nombre, fila.tag) && estructuras::coincide(tag, fila));
-    cambia = cambia || !actual;
+    const etiqueta* actual = nullptr;
+    for (const etiqueta& tag : actuales) {
+      if (mismo_nombre(tag.nombre, fila.tag)) actual = &tag;
+    }
+    if (actual && estructuras::coincide(*actual, fila)) continue;
+    construcciones.push_back({&fila, actual});
   }
-  if (!cambia) {
-    t.turno();  // the table still waits for its turn, as its swap would have
+  // The tags are often current already (a column change rebuilt them): then no copy of the
+  // index file is made and swapped in, and the table only waits for its turn.
+  if (sobrantes.empty() && construcciones.empty()) {
+    t.turno();
     return;
   }
 
   // The passes change a copy of the index file, swapped in at the table's turn.
   tabla.en_copia(
       [&] {
-        // Drop pass: tags that INDICES does not list for this table.
-        for (const etiqueta& tag : actuales) {
-          bool listada = false;
-          for (const indice_referencia& fila : propias)
-            listada = listada || mismo_nombre(fila.tag, tag.nombre);
-          if (listada) continue;
-          t.traza.paso("DELETE TAG " + tag.nombre, tabla.tabla().path());
-          tabla.borrar_etiqueta(tag.nombre);
+        for (const etiqueta* tag : sobrantes) {
+          t.traza.paso("DELETE TAG " + tag->nombre, tabla.tabla().path());
+          tabla.borrar_etiqueta(tag->nombre);
         }
-
-        // Build pass: missing tags are built, changed ones dropped and built again.
-        for (const indice_referencia& fila : propias) {
-          const etiqueta* actual = nullptr;
-          for (const etiqueta& tag : actuales) {
-            if (mismo_nombre(tag.nombre, fila.tag)) actual = &tag;
+        for (const construccion& c : construcciones) {
+          if (c.actual) {
+            t.traza.paso("DELETE TAG " + c.actual->nombre, tabla.tabla().path());
+            tabla.borrar_etiqueta(c.actual->nombre);
           }
-          if (actual) {
-            if (estructuras::coincide(*actual, fila)) continue;
-            t.traza.paso("DELETE TAG " + actual->nombre, tabla.tabla().path());
-            tabla.borrar_etiqueta(actual->nombre);
-          }
-          t.traza.paso("INDEX ON " + fila.key + " TAG " + fila.tag, tabla.tabla().path());
-          tabla.construir_etiqueta(fila);
+          t.traza.paso("INDEX ON " + c.fila->key + " TAG " + c.fila->tag, tabla.tabla().path());
+          tabla.construir_etiqueta(*c.fila);
         }
       },
       t.turno);
