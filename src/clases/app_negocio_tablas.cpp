@@ -58,6 +58,11 @@ std::size_t columnas::de(const xbase::Structure& estructura, std::string_view no
   return numero;
 }
 
+columna_fija columnas::fijar(const xbase::Structure& estructura, std::string_view nombre) {
+  const auto numero = estructura.find(nombre);
+  return {nombre, numero ? *numero : columna_fija::sin_numero};
+}
+
 const xbase::Value& tabla::leido(std::string_view campo) const {
   return leido_en(columna(campo));
 }
@@ -173,11 +178,6 @@ std::size_t tabla::columna(std::string_view campo) const {
   return columnas_.de(tabla_->structure(), campo);
 }
 
-columna_fija tabla::fijar(std::string_view campo) const {
-  const auto numero = tabla_->structure().find(campo);
-  return {campo, numero ? *numero : columna_fija::sin_numero};
-}
-
 xbase::Expression tabla::expresion(std::string_view etiqueta) const {
   for (const xbase::TagDescription& tag : indice_->tags())
     if (host::winpath::upper(tag.name) == host::winpath::upper(etiqueta))
@@ -227,17 +227,7 @@ void cursor_resultado::acumular(std::string_view campo, const xbase::Decimal& im
 }
 
 void cursor_resultado::acumular(const columna_fija& c, const xbase::Decimal& importe) {
-  acumular_en(en(c), importe);
-}
-
-columna_fija cursor_resultado::fijar(std::string_view campo) const {
-  const auto numero = tabla_->structure().find(campo);
-  return {campo, numero ? *numero : columna_fija::sin_numero};
-}
-
-std::size_t cursor_resultado::en(const columna_fija& c) const {
-  return c.numero != columna_fija::sin_numero ? c.numero
-                                              : columnas_.de(tabla_->structure(), c.nombre);
+  acumular_en(columnas_.de(tabla_->structure(), c), importe);
 }
 
 namespace {

@@ -27,12 +27,25 @@ struct error_capturado;
 
 namespace negocio {
 
+// A column looked up once for a walk, so rows are read by number. A name the table lacks keeps
+// only its name: reading it fails where and as a read by name does.
+struct columna_fija {
+  static constexpr std::size_t sin_numero = static_cast<std::size_t>(-1);
+  std::string_view nombre;  // the routine's literal
+  std::size_t numero = sin_numero;
+};
+
 // Column numbers by name, for routines that name the same columns row after row. A name is
 // looked for once per place its text lies (the names are the routines' literals) and checked
 // against the column found each time, so a name from anywhere finds its column.
 class columnas {
  public:
   std::size_t de(const xbase::Structure& estructura, std::string_view nombre) const;
+  // The same for a column looked up once (by name when it was not found then).
+  static columna_fija fijar(const xbase::Structure& estructura, std::string_view nombre);
+  std::size_t de(const xbase::Structure& estructura, const columna_fija& c) const {
+    return c.numero != columna_fija::sin_numero ? c.numero : de(estructura, c.nombre);
+  }
 
  private:
   struct entrada {
@@ -49,14 +62,6 @@ xbase::Decimal numero_de(const xbase::Value& v);
 bool logico_de(const xbase::Value& v);
 xbase::Date fecha_de(const xbase::Value& v);
 bool vacio_de(const xbase::Value& v);
-
-// A column looked up once for a walk, so rows are read by number. A name the table lacks keeps
-// only its name: reading it fails where and as a read by name does.
-struct columna_fija {
-  static constexpr std::size_t sin_numero = static_cast<std::size_t>(-1);
-  std::string_view nombre;  // the routine's literal
-  std::size_t numero = sin_numero;
-};
 
 class tabla {
  public:
@@ -94,10 +99,10 @@ class tabla {
   std::size_t columna(std::string_view campo) const;
 
   // The same reads by a column looked up once.
-  columna_fija fijar(std::string_view campo) const;
-  std::size_t columna(const columna_fija& c) const {
-    return c.numero != columna_fija::sin_numero ? c.numero : columna(c.nombre);
+  columna_fija fijar(std::string_view campo) const {
+    return columnas::fijar(tabla_->structure(), campo);
   }
+  std::size_t columna(const columna_fija& c) const { return columnas_.de(tabla_->structure(), c); }
   std::string texto(const columna_fija& c) const { return texto_en(columna(c)); }
   xbase::Decimal numero(const columna_fija& c) const { return numero_en(columna(c)); }
   bool logico(const columna_fija& c) const { return logico_en(columna(c)); }
@@ -155,10 +160,11 @@ class cursor_resultado {
   void acumular(const columna_fija& c, const xbase::Decimal& importe);
   // Writes the sums kept; the cursor stays on the row it was on.
   void volcar();
-  columna_fija fijar(std::string_view campo) const;
+  columna_fija fijar(std::string_view campo) const {
+    return columnas::fijar(tabla_->structure(), campo);
+  }
 
  private:
-  std::size_t en(const columna_fija& c) const;
   void sumar_en(std::size_t numero, const xbase::Decimal& importe);
   void acumular_en(std::size_t numero, const xbase::Decimal& importe);
 
