@@ -251,7 +251,7 @@ namespace {
 [[gnu::always_inline]] inline void set_field_text(const Field& f, std::string_view bytes,
                                                   Value& out) {
   if (f.binary) [[unlikely]] {
-    out = Value(std::string(bytes));
+    out.assign_text(bytes);
     return;
   }
   set_text(bytes, out);
