@@ -148,7 +148,8 @@ class ZipLimitsUnbounded : public ZipLimits {
 
 TEST_F(ZipLimitsUnbounded, AnArchiveLargerThanTheFreeSpaceIsRefused) {
   const std::uint64_t free = r.host.host().files().free_space("C:\\destino\\");
-  const int count = static_cast<int>(free / (100 * kMiB)) + 2;
+  // Twice the free space: other tests that free space meanwhile must not let it fit.
+  const int count = static_cast<int>(2 * (free / (100 * kMiB))) + 2;
   ASSERT_LT(count, 65535) << "the test's drive is too large for this archive";
   write_overlapping_bomb(r.host.native("C:\\tmp\\grande.zip"), count, 100 * kMiB);
   const std::string message = refusal("C:\\tmp\\grande.zip");
