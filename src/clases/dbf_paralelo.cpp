@@ -33,13 +33,19 @@ std::size_t obreros_posibles() {
 }
 
 // A rewrite of the task's table waits for the task's turn before it swaps anything in; its new
-// files are ready on the disk by then, so only the swap itself waits.
+// files are ready on the disk by then, so only the swap itself waits. Its computing ends once
+// the new files are built: what follows mostly waits for the disk.
 class espera_de_turno final : public xbase::TableObserver {
  public:
-  explicit espera_de_turno(std::function<void()> turno) : turno_(std::move(turno)) {}
+  espera_de_turno(std::function<void()> calculado, std::function<void()> turno)
+      : calculado_(std::move(calculado)), turno_(std::move(turno)) {}
+  void rebuilding(const xbase::Table&, xbase::Table&, host::FileReplacement*) override {
+    calculado_();
+  }
   void swapping(const xbase::Table&) override { turno_(); }
 
  private:
+  std::function<void()> calculado_;
   std::function<void()> turno_;
 };
 
@@ -63,7 +69,7 @@ bool en_lote(const std::deque<tarea>& lote, std::string_view nombre) {
                      [&](const tarea& t) { return mismo_nombre(t.nombre, nombre); });
 }
 
-cuadrilla::cuadrilla() = default;
+cuadrilla::cuadrilla() : nucleos_libres_(nucleos()) {}
 
 cuadrilla::~cuadrilla() {
   esperar();
@@ -75,10 +81,15 @@ void cuadrilla::encargar(tarea& t) {
   const std::size_t lugar = hechas_.size();
   hechas_.push_back(false);
   cedidas_.push_back(false);
+  calculando_.push_back(false);
   t.lugar = lugar;
-  t.turno = [this, lugar] { esperar_turno(lugar); };
+  t.turno = [this, lugar] {
+    soltar_nucleo(lugar);
+    esperar_turno(lugar);
+  };
   if (t.tabla) {
-    t.tabla->tabla().attach(std::make_shared<espera_de_turno>(t.turno));
+    t.tabla->tabla().attach(
+        std::make_shared<espera_de_turno>([this, lugar] { soltar_nucleo(lugar); }, t.turno));
     t.tabla->tabla().defer_tidying(true);
   }
   cola_.push_back(&t);
@@ -96,7 +107,9 @@ void cuadrilla::esperar() {
   hecho_.wait(lock, [&] { return sin_terminar_ == 0; });
   hechas_.clear();
   cedidas_.clear();
+  calculando_.clear();
   cedidas_seguidas_ = 0;
+  llamadas_ = atendidas_ = 0;
   primera_falla_ = static_cast<std::size_t>(-1);
 }
 
@@ -109,6 +122,27 @@ void cuadrilla::esperar_turno(std::size_t lugar) {
   std::unique_lock lock(mutex_);
   turno_.wait(lock, [&] { return cedidas_seguidas_ >= lugar || primera_falla_ < lugar; });
   if (primera_falla_ < lugar) throw fase_terminada();
+}
+
+void cuadrilla::tomar_nucleo(std::unique_lock<std::mutex>& lock, std::size_t lugar) {
+  const std::size_t numero = llamadas_++;
+  nucleo_libre_.wait(lock, [&] { return atendidas_ == numero && nucleos_libres_ > 0; });
+  ++atendidas_;
+  --nucleos_libres_;
+  calculando_[lugar] = true;
+  nucleo_libre_.notify_all();
+}
+
+void cuadrilla::soltar_nucleo(std::size_t lugar) {
+  std::lock_guard lock(mutex_);
+  soltar_nucleo_con(lugar);
+}
+
+void cuadrilla::soltar_nucleo_con(std::size_t lugar) {
+  if (!calculando_[lugar]) return;
+  calculando_[lugar] = false;
+  ++nucleos_libres_;
+  nucleo_libre_.notify_all();
 }
 
 void cuadrilla::ceder_turno(std::size_t lugar, bool termina_la_fase) {
@@ -129,10 +163,12 @@ void cuadrilla::trabajar(std::stop_token alto) {
     if (!hay) return;
     tarea* t = cola_.front();
     cola_.pop_front();
+    if (t->tabla) tomar_nucleo(lock, t->lugar);
     lock.unlock();
     t->memoria = &memoria;
     ejecutar(*t);
     lock.lock();
+    soltar_nucleo_con(t->lugar);
     ceder_turno(t->lugar, t->error != nullptr);
     lock.unlock();
     // What the table's swaps left goes once they are on the disk; the tables after it need

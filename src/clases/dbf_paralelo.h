@@ -87,6 +87,14 @@ class cuadrilla {
  private:
   void trabajar(std::stop_token alto);
   void esperar_turno(std::size_t lugar);
+  // A task computes only with a core of its own, taken in the order the tasks were handed
+  // over, and gives it up once it waits for the disk or its turn: then one table's work uses
+  // the core while the ones before it wait for their syncs, rather than every table computing
+  // at once and all of them waiting for the disk together. Only tasks that had theirs first
+  // are waited for, so no task waits for its turn while holding a core another one needs.
+  void tomar_nucleo(std::unique_lock<std::mutex>& lock, std::size_t lugar);
+  void soltar_nucleo(std::size_t lugar);
+  void soltar_nucleo_con(std::size_t lugar);  // with the mutex held
   // The tables after this one may swap in now (unless its failure ends the phase).
   void ceder_turno(std::size_t lugar, bool termina_la_fase);
 
@@ -103,6 +111,12 @@ class cuadrilla {
   std::size_t cedidas_seguidas_ = 0;
   std::size_t primera_falla_ = static_cast<std::size_t>(-1);
   std::condition_variable_any turno_;
+  // The cores free to compute on, the tasks holding one, and the order in which they are taken.
+  std::size_t nucleos_libres_;
+  std::vector<bool> calculando_;
+  std::size_t llamadas_ = 0;
+  std::size_t atendidas_ = 0;
+  std::condition_variable_any nucleo_libre_;
   std::vector<std::jthread> hilos_;
 };
 

@@ -35,6 +35,7 @@ struct SortItem {
 };
 struct SortMemory {
   std::vector<SortItem> items, spare;
+  std::vector<std::uint64_t> words, spare_words;  // a word and its item's place in one
   std::vector<std::uint32_t> counts;
 };
 

@@ -21,10 +21,9 @@ constexpr std::size_t radix_threshold = 256;
 
 class KeySorter {
  public:
-  // `spare` has room for every item sorted.
-  KeySorter(const char* keys, std::size_t length, std::span<Item> spare,
-            std::vector<std::uint32_t>& counts)
-      : keys_(keys), length_(length), scratch_(spare), counts_(counts) {}
+  // Sorts the first `count` items of `memory`; its other buffers are grown when needed.
+  KeySorter(const char* keys, std::size_t length, std::size_t count, SortMemory& memory)
+      : keys_(keys), length_(length), count_(count), memory_(memory), counts_(memory.counts) {}
 
   // Sorts items that agree on their keys' first `offset` bytes, leaving ties in their
   // incoming order, which is position order.
@@ -86,6 +85,8 @@ class KeySorter {
     if (items.size() >= packing_threshold && packed_passes < varying_bytes) {
       pack(items, varying);
       const auto width = static_cast<unsigned>((bits + packed_passes - 1) / packed_passes);
+      const auto place_bits = static_cast<unsigned>(std::bit_width(count_ - 1));
+      if (bits + place_bits <= 64) return sort_packed(items, bits, width, place_bits);
       for (unsigned shift = 0; shift < bits; shift += width) digits[passes++] = {shift, width};
     } else {
       for (unsigned b = 0; b < 8; ++b)
@@ -100,8 +101,9 @@ class KeySorter {
     };
     for (const Item& item : items)
       for (std::size_t p = 0; p < passes; ++p) ++counts_[p * buckets + digit_of(item, digits[p])];
+    if (memory_.spare.size() < count_) memory_.spare.resize(count_);
     std::span<Item> from = items;
-    std::span<Item> to(scratch_.data(), items.size());
+    std::span<Item> to(memory_.spare.data(), items.size());
     for (std::size_t p = 0; p < passes; ++p) {
       std::uint32_t* count = counts_.data() + p * buckets;
       std::uint32_t sum = 0;
@@ -110,6 +112,36 @@ class KeySorter {
       std::swap(from, to);
     }
     if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
+  }
+
+  // The radix sort on packed words that leave room for an item's position below them: the
+  // passes move eight bytes an item rather than sixteen. Ties come in position order and
+  // keep it.
+  void sort_packed(std::span<Item> items, unsigned bits, unsigned width, unsigned place_bits) {
+    const std::size_t n = items.size();
+    if (memory_.words.size() < count_) memory_.words.resize(count_);
+    if (memory_.spare_words.size() < count_) memory_.spare_words.resize(count_);
+    std::span<std::uint64_t> from(memory_.words.data(), n);
+    std::span<std::uint64_t> to(memory_.spare_words.data(), n);
+    for (std::size_t i = 0; i < n; ++i) from[i] = items[i].word << place_bits | items[i].at;
+    const std::size_t passes = (bits + width - 1) / width;
+    const std::size_t buckets = std::size_t{1} << width;
+    const std::uint64_t mask = buckets - 1;
+    counts_.assign(passes * buckets, 0);
+    for (const std::uint64_t w : from)
+      for (std::size_t p = 0; p < passes; ++p)
+        ++counts_[p * buckets + ((w >> (place_bits + p * width)) & mask)];
+    for (std::size_t p = 0; p < passes; ++p) {
+      std::uint32_t* count = counts_.data() + p * buckets;
+      std::uint32_t sum = 0;
+      for (std::size_t c = 0; c < buckets; ++c) sum += std::exchange(count[c], sum);
+      const auto shift = static_cast<unsigned>(place_bits + p * width);
+      for (const std::uint64_t w : from) to[count[(w >> shift) & mask]++] = w;
+      std::swap(from, to);
+    }
+    const std::uint64_t place_mask = (std::uint64_t{1} << place_bits) - 1;
+    for (std::size_t i = 0; i < n; ++i)
+      items[i] = {from[i] >> place_bits, static_cast<std::uint32_t>(from[i] & place_mask)};
   }
 
   struct Digit {
@@ -157,7 +189,8 @@ class KeySorter {
 
   const char* keys_;
   std::size_t length_;
-  std::span<Item> scratch_;
+  std::size_t count_;
+  SortMemory& memory_;
   std::vector<std::uint32_t>& counts_;
 };
 
@@ -209,12 +242,10 @@ void sort_keys(const char* keys, std::size_t length, std::size_t count,
   if (length == 0 || in_order(keys, length, count)) return;
   // Grown, never shrunk: what an earlier sort left is written over.
   if (memory.items.size() < count) memory.items.resize(count);
-  if (memory.spare.size() < count) memory.spare.resize(count);
   const std::span<Item> items(memory.items.data(), count);
   for (std::size_t i = 0; i < count; ++i) items[i].at = static_cast<std::uint32_t>(i);
   // Words from the first byte in which keys differ: the bytes before it decide nothing.
-  KeySorter(keys, length, std::span<Item>(memory.spare.data(), count), memory.counts)
-      .sort(items, common_prefix(keys, length, count));
+  KeySorter(keys, length, count, memory).sort(items, common_prefix(keys, length, count));
   for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
 }
 

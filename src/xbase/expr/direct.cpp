@@ -158,29 +158,34 @@ bool write_units(std::int64_t units, int places, int width, char* out) {
     }
     return digits;
   }();
-  char text[24];
-  int n = 0;  // the text, built from its end
+  // The text is written in place from its end, a byte at a time: bytes gathered elsewhere and
+  // copied in wider moves would wait for their stores to land first.
+  char* const end = out + width;
+  int n = 0;
+  const auto put = [&](char c) {
+    if (n < width) end[-1 - n] = c;
+    ++n;
+  };
   const bool negative = units < 0;
   std::uint64_t u =
       negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-  for (int i = 0; i < places; ++i, u /= 10) text[23 - n++] = static_cast<char>('0' + u % 10);
-  if (places > 0) text[23 - n++] = '.';
+  for (int i = 0; i < places; ++i, u /= 10) put(static_cast<char>('0' + u % 10));
+  if (places > 0) put('.');
   // The whole part two digits at a time.
   while (u >= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(u % 100);
     u /= 100;
-    text[23 - n++] = pairs[pair + 1];
-    text[23 - n++] = pairs[pair];
+    put(pairs[pair + 1]);
+    put(pairs[pair]);
   }
   if (u >= 10) {
-    text[23 - n++] = static_cast<char>('0' + u % 10);
+    put(static_cast<char>('0' + u % 10));
     u /= 10;
   }
-  text[23 - n++] = static_cast<char>('0' + u);
-  if (negative) text[23 - n++] = '-';
+  put(static_cast<char>('0' + u));
+  if (negative) put('-');
   if (n > width) return false;
   std::memset(out, ' ', static_cast<std::size_t>(width - n));
-  std::memcpy(out + (width - n), text + 24 - n, static_cast<std::size_t>(n));
   return true;
 }
 
