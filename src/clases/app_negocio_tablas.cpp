@@ -147,9 +147,11 @@ xbase::Decimal tabla::numero(std::string_view campo) const {
 }
 
 xbase::Decimal tabla::numero_en(std::size_t numero) const {
-  // Numbers straight from the row; what that cannot read goes through the value.
-  if (const auto d = tabla_->view().number(numero)) return *d;
-  return numero_de(leido_en(numero));
+  // Numbers straight from the row into the decimal returned; what that cannot read goes
+  // through the value.
+  xbase::Decimal d;
+  if (!tabla_->view().number(numero, d)) d = numero_de(leido_en(numero));
+  return d;
 }
 
 bool tabla::logico(std::string_view campo) const {

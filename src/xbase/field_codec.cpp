@@ -114,14 +114,12 @@ std::optional<Decimal> plain_number(std::string_view bytes) {
   return Decimal::from_parts(negative ? -m : m, static_cast<int>(scale));
 }
 
-// The layout that this engine and the platform write (see stored::aligned_mantissa); nullopt
-// for any other layout.
-std::optional<Decimal> aligned_number(std::string_view bytes, int decimals) {
-  std::int64_t mantissa = 0;
-  if (!stored::aligned_mantissa(bytes.data(), bytes.size(), static_cast<std::size_t>(decimals),
-                                mantissa))
-    return std::nullopt;
-  return Decimal::from_parts(mantissa, decimals);
+// An N or F field in a layout other than the aligned one (see stored::aligned_mantissa), with
+// the column's places; nullopt for bytes that are not a plain number.
+[[gnu::noinline]] std::optional<Decimal> unaligned_number(const Field& f, std::string_view bytes) {
+  auto d = plain_number(bytes);
+  if (!d) return std::nullopt;
+  return d->scale() == f.decimals ? *d : d->rounded(f.decimals);
 }
 
 // A D field's eight bytes: an empty date (blanks, zeros or NULs), a valid YYYYMMDD; false for
@@ -205,24 +203,32 @@ std::uint32_t memo_block(const Field& field, const char* record) {
   return block;
 }
 
-std::optional<Decimal> decode_number(const Structure& s, const Field& f, const char* record) {
-  if (is_null(s, f, record)) return std::nullopt;
+// Written into the caller's decimal: one built aside and copied out is read back in one wide
+// load before its narrower stores land, which stalls every number read of a walk.
+bool decode_number(const Structure& s, const Field& f, const char* record, Decimal& out) {
+  if (is_null(s, f, record)) return false;
   const char* p = record + f.offset;
   switch (f.type) {
     case FieldType::numeric:
     case FieldType::floating: {
-      const std::string_view bytes(p, static_cast<std::size_t>(f.width));
-      auto d = aligned_number(bytes, f.decimals);
-      if (!d) d = plain_number(bytes);
-      if (!d) return std::nullopt;
-      return d->scale() == f.decimals ? *d : d->rounded(f.decimals);
+      std::int64_t mantissa = 0;
+      if (stored::aligned_mantissa(p, static_cast<std::size_t>(f.width),
+                                   static_cast<std::size_t>(f.decimals), mantissa)) {
+        out.assign_parts(mantissa, f.decimals);
+        return true;
+      }
+      const auto d = unaligned_number(f, std::string_view(p, static_cast<std::size_t>(f.width)));
+      if (d) out = *d;
+      return d.has_value();
     }
     case FieldType::integer:
-      return Decimal(static_cast<std::int32_t>(read_u32(p)));
+      out.assign_parts(static_cast<std::int32_t>(read_u32(p)), 0);
+      return true;
     case FieldType::currency:
-      return Decimal::from_parts(read_i64(p), 4);
+      out.assign_parts(read_i64(p), 4);
+      return true;
     default:
-      return std::nullopt;
+      return false;
   }
 }
 

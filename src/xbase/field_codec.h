@@ -34,10 +34,11 @@ Value decode(const Structure& structure, const Field& field, const char* record,
 // The same into `out`, reusing what it holds (a text's buffer).
 void decode(const Structure& structure, const Field& field, const char* record,
             const MemoSource* memos, std::string_view table, Value& out);
-// An N, F, I or Y field's value as decode() gives it, without a Value; nullopt for a null, for
-// another type, and for bytes that decode() must judge (a blank N field, a damaged one).
-std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
-                                     const char* record);
+// An N, F, I or Y field's value as decode() gives it, without a Value, into `out`; false (and
+// `out` untouched) for a null, for another type, and for bytes that decode() must judge (a
+// blank N field, a damaged one).
+bool decode_number(const Structure& structure, const Field& field, const char* record,
+                   Decimal& out);
 // An L field's value as decode() gives it; nullopt for a null, another type, or a letter that
 // decode() must judge.
 std::optional<bool> decode_logical(const Structure& structure, const Field& field,

@@ -15,8 +15,8 @@ namespace xbase {
 class MemoSource;
 
 namespace detail {
-std::optional<Decimal> decode_number(const Structure& structure, const Field& field,
-                                     const char* record);
+bool decode_number(const Structure& structure, const Field& field, const char* record,
+                   Decimal& out);
 std::optional<bool> decode_logical(const Structure& structure, const Field& field,
                                    const char* record);
 void decode(const Structure& structure, const Field& field, const char* record,
@@ -52,11 +52,11 @@ class RecordView {
     if (bytes_.empty()) return get_blank(field, out);
     detail::decode(*structure_, (*structure_)[field], bytes_.data(), memos_, {}, out);
   }
-  // An N, F, I or Y field's value as get() would give it, without making a value; nullopt for
-  // a null, another type, or bytes that get() must judge.
-  std::optional<Decimal> number(std::size_t field) const {
-    if (bytes_.empty()) return std::nullopt;
-    return detail::decode_number(*structure_, (*structure_)[field], bytes_.data());
+  // An N, F, I or Y field's value as get() would give it, into `out`, without making a value;
+  // false (and `out` untouched) for a null, another type, or bytes that get() must judge.
+  bool number(std::size_t field, Decimal& out) const {
+    if (bytes_.empty()) return false;
+    return detail::decode_number(*structure_, (*structure_)[field], bytes_.data(), out);
   }
   // An L field's value the same way.
   std::optional<bool> logical(std::size_t field) const {
