@@ -19,6 +19,26 @@ using Item = SortItem;
 // Below this many items a comparison sort beats counting 256 buckets per byte.
 constexpr std::size_t radix_threshold = 256;
 
+// Stable least-significant-digit-first passes between `from` and `to`: every pass's digits are
+// counted in one read of the elements, then each pass scatters them. `digit_of(element, pass)`
+// is below `buckets`. Returns the span that holds the sorted elements.
+template <typename T, typename DigitOf>
+std::span<T> radix_passes(std::span<T> from, std::span<T> to, std::size_t passes,
+                          std::size_t buckets, std::vector<std::uint32_t>& counts,
+                          DigitOf digit_of) {
+  counts.assign(passes * buckets, 0);  // small: cleared each time
+  for (const T& element : from)
+    for (std::size_t p = 0; p < passes; ++p) ++counts[p * buckets + digit_of(element, p)];
+  for (std::size_t p = 0; p < passes; ++p) {
+    std::uint32_t* count = counts.data() + p * buckets;
+    std::uint32_t sum = 0;
+    for (std::size_t c = 0; c < buckets; ++c) sum += std::exchange(count[c], sum);
+    for (const T& element : from) to[count[digit_of(element, p)]++] = element;
+    std::swap(from, to);
+  }
+  return from;
+}
+
 class KeySorter {
  public:
   // Sorts the first `count` items of `memory`; its other buffers are grown when needed.
@@ -95,23 +115,15 @@ class KeySorter {
     std::size_t buckets = 0;
     for (std::size_t p = 0; p < passes; ++p)
       buckets = std::max<std::size_t>(buckets, std::size_t{1} << digits[p].width);
-    counts_.assign(passes * buckets, 0);  // small: cleared each time
-    const auto digit_of = [](const Item& item, const Digit& d) {
-      return static_cast<std::size_t>((item.word >> d.shift) & ((std::uint64_t{1} << d.width) - 1));
-    };
-    for (const Item& item : items)
-      for (std::size_t p = 0; p < passes; ++p) ++counts_[p * buckets + digit_of(item, digits[p])];
     if (memory_.spare.size() < count_) memory_.spare.resize(count_);
-    std::span<Item> from = items;
-    std::span<Item> to(memory_.spare.data(), items.size());
-    for (std::size_t p = 0; p < passes; ++p) {
-      std::uint32_t* count = counts_.data() + p * buckets;
-      std::uint32_t sum = 0;
-      for (std::size_t c = 0; c < buckets; ++c) sum += std::exchange(count[c], sum);
-      for (const Item& item : from) to[count[digit_of(item, digits[p])]++] = item;
-      std::swap(from, to);
-    }
-    if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
+    const std::span<Item> sorted =
+        radix_passes(items, std::span<Item>(memory_.spare.data(), items.size()), passes, buckets,
+                     counts_, [&](const Item& item, std::size_t p) {
+                       const Digit& d = digits[p];
+                       return static_cast<std::size_t>((item.word >> d.shift) &
+                                                       ((std::uint64_t{1} << d.width) - 1));
+                     });
+    if (sorted.data() != items.data()) std::copy(sorted.begin(), sorted.end(), items.begin());
   }
 
   // The radix sort on packed words that leave room for an item's position below them: the
@@ -121,27 +133,17 @@ class KeySorter {
     const std::size_t n = items.size();
     if (memory_.words.size() < count_) memory_.words.resize(count_);
     if (memory_.spare_words.size() < count_) memory_.spare_words.resize(count_);
-    std::span<std::uint64_t> from(memory_.words.data(), n);
-    std::span<std::uint64_t> to(memory_.spare_words.data(), n);
-    for (std::size_t i = 0; i < n; ++i) from[i] = items[i].word << place_bits | items[i].at;
-    const std::size_t passes = (bits + width - 1) / width;
+    const std::span<std::uint64_t> words(memory_.words.data(), n);
+    for (std::size_t i = 0; i < n; ++i) words[i] = items[i].word << place_bits | items[i].at;
     const std::size_t buckets = std::size_t{1} << width;
-    const std::uint64_t mask = buckets - 1;
-    counts_.assign(passes * buckets, 0);
-    for (const std::uint64_t w : from)
-      for (std::size_t p = 0; p < passes; ++p)
-        ++counts_[p * buckets + ((w >> (place_bits + p * width)) & mask)];
-    for (std::size_t p = 0; p < passes; ++p) {
-      std::uint32_t* count = counts_.data() + p * buckets;
-      std::uint32_t sum = 0;
-      for (std::size_t c = 0; c < buckets; ++c) sum += std::exchange(count[c], sum);
-      const auto shift = static_cast<unsigned>(place_bits + p * width);
-      for (const std::uint64_t w : from) to[count[(w >> shift) & mask]++] = w;
-      std::swap(from, to);
-    }
+    const std::span<const std::uint64_t> sorted = radix_passes(
+        words, std::span<std::uint64_t>(memory_.spare_words.data(), n), (bits + width - 1) / width,
+        buckets, counts_, [&](std::uint64_t w, std::size_t p) {
+          return static_cast<std::size_t>((w >> (place_bits + p * width)) & (buckets - 1));
+        });
     const std::uint64_t place_mask = (std::uint64_t{1} << place_bits) - 1;
     for (std::size_t i = 0; i < n; ++i)
-      items[i] = {from[i] >> place_bits, static_cast<std::uint32_t>(from[i] & place_mask)};
+      items[i] = {sorted[i] >> place_bits, static_cast<std::uint32_t>(sorted[i] & place_mask)};
   }
 
   struct Digit {
